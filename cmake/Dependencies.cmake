@@ -1,0 +1,13 @@
+# Third-party libraries, all from Debian's packages.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+
+# Debian's JUCE is built against the system codecs and image libraries
+# instead of the copies bundled with upstream JUCE.
+pkg_check_modules(JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
+    flac vorbisfile vorbisenc vorbis ogg libpng libjpeg freetype2 fontconfig alsa libcurl)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+    libavformat libavcodec libavutil libswresample libswscale)

@@ -1,0 +1,84 @@
+# velmora_core: one static library with every source of the program but its
+# entry point. The JUCE modules are linked PRIVATE so that they compile once,
+# into this library; their include folder, configuration and system libraries
+# are re-exported PUBLIC to the application, the tests and the benchmarks.
+
+add_library(velmora_core STATIC)
+
+# All JUCE_* settings live here and nowhere else.
+set(VELMORA_JUCE_DEFINITIONS
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_WEB_BROWSER=0
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_XRANDR=1
+    JUCE_USE_XINERAMA=1
+    JUCE_USE_XCURSOR=1
+    JUCE_JACK=0
+    JUCE_ALSA=1
+    JUCE_USE_CAMERA=0
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_APPLICATION_NAME_STRING="Velmora"
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
+)
+
+set(VELMORA_SOURCE_FOLDERS model services platform ui app)
+
+set(_velmora_sources)
+foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
+    file(GLOB_RECURSE _folder_sources CONFIGURE_DEPENDS
+        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
+        "${CMAKE_SOURCE_DIR}/${folder}/*.h")
+    list(APPEND _velmora_sources ${_folder_sources})
+endforeach()
+# The program entry belongs to the application target alone.
+list(FILTER _velmora_sources EXCLUDE REGEX "/app/Main\\.cpp$")
+target_sources(velmora_core PRIVATE ${_velmora_sources})
+
+target_include_directories(velmora_core PUBLIC "${CMAKE_SOURCE_DIR}" "${JUCE_MODULES_DIR}")
+
+target_compile_definitions(velmora_core PUBLIC ${VELMORA_JUCE_DEFINITIONS}
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+target_link_libraries(velmora_core
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        nlohmann_json::nlohmann_json
+        PkgConfig::JUCE_SYSTEM_LIBS
+        PkgConfig::FFMPEG
+        Threads::Threads
+        ${CMAKE_DL_LIBS}
+        rt)
+
+# Our own code builds without warnings; the JUCE module sources are compiled
+# with JUCE's own flags only.
+add_library(velmora_warnings INTERFACE)
+target_link_libraries(velmora_warnings INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(velmora_warnings INTERFACE -Werror=return-type)
+
+set_source_files_properties(${_velmora_sources} PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:velmora_warnings,INTERFACE_COMPILE_OPTIONS>")

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Per-user folders of the Linux build, after the XDG base-directory
+    conventions. Each call reads the environment afresh, so tests can point
+    HOME, XDG_* and TMPDIR at folders of their own. Nothing here creates a
+    folder except privateTemporaryFolder(). Any thread.
+*/
+namespace platform
+{
+/** The application's name, the leaf of its per-user folders. */
+inline constexpr const char* applicationFolderName = "Velmora";
+
+/** The user's home folder ($HOME, else the password database's entry). */
+juce::File homeFolder();
+
+/** $XDG_CONFIG_HOME/Velmora, else ~/.config/Velmora: the settings file. */
+juce::File configFolder();
+
+/** $XDG_DATA_HOME/Velmora, else ~/.local/share/Velmora: the asset store and
+    the logs. */
+juce::File dataFolder();
+
+/** The user's desktop folder (XDG_DESKTOP_DIR of user-dirs.dirs, else
+    ~/Desktop); the home folder when that does not exist. */
+juce::File desktopFolder();
+
+/** A folder only this user can enter, under $TMPDIR (else /tmp), created
+    with mode 0700 on first use: "velmora-<uid>", or a fresh unique folder
+    when that name is taken by something unsafe (another owner, a link, wider
+    permissions). Returns an invalid juce::File when nothing can be created. */
+juce::File privateTemporaryFolder();
+
+/** True for an existing regular file (or a link to one). */
+bool fileExists (const juce::File& file);
+
+/** True for an existing folder (or a link to one). */
+bool folderExists (const juce::File& folder);
+} // namespace platform

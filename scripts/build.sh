@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Configures and builds Velmora with CMake, Ninja and ccache.
+#   scripts/build.sh [--sanitize address|thread] [--release] [target ...]
+# Build folders: build/ (debug), build-release/, build-asan/, build-tsan/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_type=Debug
+sanitize=""
+targets=()
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --sanitize) sanitize="$2"; shift 2 ;;
+        --release) build_type=Release; shift ;;
+        *) targets+=("$1"); shift ;;
+    esac
+done
+
+case "$sanitize" in
+    "") dir=build ;;
+    address) dir=build-asan ;;
+    thread) dir=build-tsan ;;
+    *) echo "build.sh: --sanitize takes 'address' or 'thread'" >&2; exit 2 ;;
+esac
+[ "$build_type" = Release ] && [ -z "$sanitize" ] && dir=build-release
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE="$sanitize" >/dev/null
+cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
+echo "$dir"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test.
+#   scripts/test.sh                      the normal build's tests
+#   scripts/test.sh --sanitize address   the same under ASan + UBSan
+#   scripts/test.sh --sanitize thread    the same under TSan
+#   scripts/test.sh --all                normal build, then ASan + UBSan (what CI runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+run_suite() {
+    local dir
+    dir=$(scripts/build.sh "$@" | tail -n 1)
+
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+
+    # Tests labelled "display" open real windows: they get a virtual X server.
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -LE display)
+    if (cd "$dir" && ctest -N -L display | grep -q "Total Tests: [1-9]"); then
+        (cd "$dir" && xvfb-run -a ctest --output-on-failure -L display)
+    fi
+}
+
+case "${1:-}" in
+    --all)
+        run_suite
+        run_suite --sanitize address
+        ;;
+    *)
+        run_suite "$@"
+        ;;
+esac
