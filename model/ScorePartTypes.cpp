@@ -2,6 +2,7 @@
 
 #include "RandomSource.h"
 
+#include <memory>
 #include <utility>
 
 CountRange::CountRange (int minimum, int maximum)
@@ -54,16 +55,14 @@ constexpr int drawsOfOneTable()
 
 static_assert (drawsOfOneTable() <= crtRandStartUpDraws);
 
-std::vector<ScorePartTypeInfo*> buildScorePartTypes()
+std::vector<std::unique_ptr<ScorePartTypeInfo>> buildEntries()
 {
-    std::vector<ScorePartTypeInfo*> table;
+    std::vector<std::unique_ptr<ScorePartTypeInfo>> table;
 
-    // The entries are never freed: parts and views keep pointers to them for
-    // the whole run.
     for (const auto& row : rows)
-        table.push_back (new ScorePartTypeInfo (row.name,
-                                                CountRange (row.loopsMin, row.loopsMax),
-                                                CountRange (row.eventsMin, row.eventsMax)));
+        table.push_back (std::make_unique<ScorePartTypeInfo> (row.name,
+                                                              CountRange (row.loopsMin, row.loopsMax),
+                                                              CountRange (row.eventsMin, row.eventsMax)));
 
     // The arranger's sequence starts a fixed number of values in, whatever
     // this build's tables consumed on the way.
@@ -72,11 +71,24 @@ std::vector<ScorePartTypeInfo*> buildScorePartTypes()
 
     return table;
 }
-} // namespace
+
+std::vector<ScorePartTypeInfo*> pointersTo (const std::vector<std::unique_ptr<ScorePartTypeInfo>>& owned)
+{
+    std::vector<ScorePartTypeInfo*> pointers;
+
+    for (const auto& entry : owned)
+        pointers.push_back (entry.get());
+
+    return pointers;
+}
 
 // Built during static initialisation, before main() and before anything else
-// can draw. Any program that uses a section type links this file.
-const std::vector<ScorePartTypeInfo*> scorePartTypes = buildScorePartTypes();
+// can draw; any program that uses a section type links this file. Parts and
+// views keep pointers to the entries for the whole run, so they outlive main().
+const std::vector<std::unique_ptr<ScorePartTypeInfo>> entries = buildEntries();
+} // namespace
+
+const std::vector<ScorePartTypeInfo*> scorePartTypes = pointersTo (entries);
 
 int scorePartTypeIndex (const std::string& name)
 {

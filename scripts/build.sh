@@ -25,6 +25,7 @@ case "$sanitize" in
 esac
 [ "$build_type" = Release ] && [ -z "$sanitize" ] && dir=build-release
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE="$sanitize" >/dev/null
-cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
+# Progress goes to stderr: the last line on stdout is the build folder.
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE="$sanitize" >&2
+cmake --build "$dir" ${targets[@]+--target "${targets[@]}"} >&2
 echo "$dir"
