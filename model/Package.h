@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AssetBase.h"
+#include "Sample.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+/**
+    One downloadable music package: tempo, part-name lists, its sonic-logo and
+    preview samples, tags, cover and the catalogue samples it is made of.
+
+    A value that can be moved but not copied; its package document holds it by
+    value. It owns its sonicLogo and preview samples and nothing in samples.
+    A moved-from package holds no samples and id 0.
+
+    Read on the asset manager's worker thread; afterwards used on the message
+    thread. No lock.
+*/
+class Package final : public AssetPackBase
+{
+public:
+    /** An empty package: id 0, tempo 0, sonic logo and preview with empty
+        names. */
+    Package();
+
+    /** Reads one element of the catalogue's packages array. Missing or null
+        keys give their defaults.
+        @throws nlohmann::json::type_error for a value of the wrong JSON type */
+    explicit Package (nlohmann::json element);
+
+    Package (Package&& other) noexcept;
+    Package& operator= (Package&& other) noexcept;
+    ~Package() override = default;
+
+    /** The id as decimal text ("-5" for -5): the package's store folder. */
+    juce::String getKey() const override;
+
+    int id = 0;
+    std::string name;
+    std::string brand;
+    int tempo = 0;                          ///< beats per minute
+    std::unique_ptr<Sample> sonicLogo;      ///< owned; packId -1 (store root)
+    std::unique_ptr<Sample> preview;        ///< owned; packId = id
+    std::vector<std::string> introParts;    ///< part names for intro sections
+    std::vector<std::string> climaxParts;   ///< part names for climax sections
+    std::vector<std::string> tags;          ///< in text order
+    std::string imageUrl;                   ///< cover download address; empty until merged
+    std::string imageName;                  ///< cover file name
+    std::string isrc;
+    std::vector<Sample*> samples;           ///< not owned; filled by linking
+    std::unordered_set<std::string> instrumentSet;   ///< filled by linking
+    std::unordered_set<std::string> tagSet;          ///< filled once the files are valid
+    juce::Image image;                      ///< the cover, once loaded
+
+    /** Tags in display order: {the id of the collection listing the tag, or
+        null; the tag}. */
+    std::vector<std::pair<const int*, std::string>> sortedTags;
+
+    bool state = false;                     ///< enabled
+
+private:
+    void takeOver (Package& other) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (Package)
+};
