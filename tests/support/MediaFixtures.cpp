@@ -1,0 +1,132 @@
+#include "support/MediaFixtures.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace testmedia
+{
+bool runFfmpeg (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y" };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        ADD_FAILURE() << "could not start: " << command.joinIntoString (" ");
+        return false;
+    }
+
+    const auto output = process.readAllProcessOutput();
+    if (! process.waitForProcessToFinish (60000))
+    {
+        process.kill();
+        ADD_FAILURE() << "ffmpeg did not finish: " << command.joinIntoString (" ");
+        return false;
+    }
+
+    if (process.getExitCode() != 0)
+    {
+        ADD_FAILURE() << command.joinIntoString (" ") << "\n" << output;
+        return false;
+    }
+
+    return true;
+}
+
+bool makeMedia (const juce::File& file, const MediaSpec& spec)
+{
+    const auto seconds = juce::String (spec.seconds);
+    juce::StringArray arguments;
+
+    if (spec.videoCodec.isNotEmpty())
+        arguments.addArray ({ "-f", "lavfi", "-i",
+                              "testsrc=s=" + juce::String (spec.width) + "x" + juce::String (spec.height)
+                                  + ":r=" + juce::String (spec.framesPerSecond) + ":d=" + seconds });
+
+    if (spec.audioCodec.isNotEmpty())
+    {
+        // One expression per channel keeps the channel count exact, with no
+        // layout named, as many real files have.
+        juce::StringArray channels;
+        for (int i = 0; i < spec.channels; ++i)
+            channels.add ("0.5*sin(2*PI*440*t)");
+
+        arguments.addArray ({ "-f", "lavfi", "-i",
+                              "aevalsrc=exprs=" + channels.joinIntoString ("|")
+                                  + ":s=" + juce::String (spec.sampleRate) + ":d=" + seconds });
+    }
+
+    if (spec.videoCodec.isNotEmpty())
+    {
+        arguments.addArray ({ "-c:v", spec.videoCodec, "-pix_fmt", "yuv420p" });
+        // The fastest preset never uses B-frames; the next one does.
+        if (spec.videoCodec == "libx264")
+            arguments.addArray ({ "-preset", spec.bFrames ? "superfast" : "ultrafast" });
+        if (! spec.bFrames)
+            arguments.addArray ({ "-bf", "0" });
+        else if (spec.videoCodec == "mpeg4")
+            arguments.addArray ({ "-bf", "2" });
+    }
+
+    if (spec.audioCodec.isNotEmpty())
+        arguments.addArray ({ "-c:a", spec.audioCodec });
+
+    arguments.add (file.getFullPathName());
+    return runFfmpeg (arguments);
+}
+
+bool makeSineWav (const juce::File& file, double sampleRate, int channels, int64_t lengthInSamples,
+                  int bitsPerSample)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+    {
+        ADD_FAILURE() << "cannot write " << file.getFullPathName();
+        return false;
+    }
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
+    if (writer == nullptr)
+    {
+        ADD_FAILURE() << "no WAV writer for " << channels << " channels, " << bitsPerSample << " bits";
+        return false;
+    }
+    stream.release(); // the writer owns it now
+
+    constexpr int blockSize = 4096;
+    juce::AudioBuffer<float> block (channels, blockSize);
+    for (int64_t start = 0; start < lengthInSamples; start += blockSize)
+    {
+        const auto count = static_cast<int> (std::min<int64_t> (blockSize, lengthInSamples - start));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto value = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0
+                                                                    * static_cast<double> (start + i) / sampleRate));
+            for (int c = 0; c < channels; ++c)
+                block.setSample (c, i, value);
+        }
+
+        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        {
+            ADD_FAILURE() << "writing " << file.getFullPathName() << " failed";
+            return false;
+        }
+    }
+
+    return true;
+}
+
+juce::File makeScratchFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("media", {}, false);
+    folder.createDirectory();
+    return folder;
+}
+} // namespace testmedia
