@@ -1,6 +1,11 @@
 #include "services/Alert.h"
 
+#include "support/BareXServer.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 TEST (Alert, TitlesFollowTheType)
 {
@@ -50,4 +55,54 @@ TEST (Alert, BaseReporterDoesNothing)
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
+
+namespace
+{
+/** The alert boxes on screen, in the order they were opened. */
+std::vector<juce::AlertWindow*> openAlertWindows()
+{
+    std::vector<juce::AlertWindow*> windows;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            windows.push_back (window);
+
+    return windows;
+}
+} // namespace
+
+TEST (AlertDisplay, ReportsFromAnyThreadBecomeBoxesInPostingOrder)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    Alert alert;
+    std::thread worker ([&alert]
+                        {
+                            alert.showAlert (AlertType::UnknownSampleType, "File : a.wav / type : Loop");
+                            alert.showAlert (AlertType::JsonError, "");
+                            alert.showAlert (static_cast<AlertType> (9), "third");
+                        });
+    worker.join();
+
+    // Posted, not shown: nothing appears before the message loop runs.
+    EXPECT_TRUE (openAlertWindows().empty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto windows = openAlertWindows();
+    ASSERT_EQ (windows.size(), 3u);
+    EXPECT_EQ (windows[0]->getName(), "Unknow Sample Type");
+    EXPECT_EQ (windows[0]->getDescription(), "Unknow Sample Type. File : a.wav / type : Loop");
+    EXPECT_EQ (windows[1]->getName(), "Json Error");
+    EXPECT_FALSE (windows[1]->getDescription().contains ("File"));
+    EXPECT_EQ (windows[2]->getName(), "");
+    EXPECT_TRUE (windows[2]->getDescription().endsWith ("third"));
+
+    for (auto* window : windows)
+        EXPECT_EQ (window->getNumButtons(), 1);
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_TRUE (openAlertWindows().empty());
 }
