@@ -1,0 +1,212 @@
+#include "services/VideoExport.h"
+
+#include "support/MediaFixtures.h"
+#include "support/MediaProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+MergeResult merge (const juce::File& video, const juce::File& audio, const juce::File& output,
+                   std::function<void (double)> progress = {})
+{
+    return mergeVideoAndAudio (video.getFullPathName().toRawUTF8(),
+                               audio.getFullPathName().toRawUTF8(),
+                               output.getFullPathName().toRawUTF8(),
+                               std::move (progress));
+}
+
+/** Checks the reports of a successful export: rising, below 1 until the
+    single final 1.0. */
+void expectProgressEndsAtOne (const std::vector<double>& reports)
+{
+    ASSERT_FALSE (reports.empty());
+    EXPECT_EQ (reports.back(), 1.0);
+
+    for (size_t i = 0; i + 1 < reports.size(); ++i)
+    {
+        EXPECT_GE (reports[i], 0.0);
+        EXPECT_LT (reports[i], 1.0);
+        EXPECT_LT (reports[i], reports[i + 1]);
+    }
+}
+} // namespace
+
+TEST (VideoExport, CopiesThePictureAndEncodesTheMusicAsAac)
+{
+    // The music comes as the renderer writes it (24-bit stereo) or as any
+    // other WAV file; it may be longer or shorter than the picture.
+    struct Case
+    {
+        const char* videoName;
+        testmedia::MediaSpec video;
+        double musicRate;
+        int musicChannels;
+        double musicSeconds;
+        int musicBits;
+    };
+
+    const Case cases[] = {
+        { "h264_aac.mp4", { "libx264", "aac", 48000, 2, 1.0 }, 44100.0, 2, 2.0, 24 },
+        { "mpeg4_pcm.avi", { "mpeg4", "pcm_s16le", 44100, 2, 1.0 }, 48000.0, 2, 0.5, 16 },
+        { "h264_silent.mp4", { "libx264", {}, 44100, 2, 1.0 }, 44100.0, 1, 1.0, 16 },
+        { "h264_bframes.mp4", { "libx264", {}, 44100, 2, 1.0, 64, 64, 25, true }, 44100.0, 2, 1.0, 24 },
+        { "mpeg4_bframes.mp4", { "mpeg4", "aac", 44100, 1, 1.0, 64, 64, 25, true }, 44100.0, 2, 0.7, 16 },
+        { "mpeg4_short.mp4", { "mpeg4", {}, 44100, 2, 0.6 }, 44100.0, 2, 0.6, 24 },
+        { "mpeg4_aac.ts", { "mpeg4", "aac", 48000, 2, 1.0 }, 48000.0, 2, 1.0, 16 },
+    };
+
+    const auto folder = testmedia::makeScratchFolder();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.videoName);
+        const auto video = folder.getChildFile (c.videoName);
+        ASSERT_TRUE (testmedia::makeMedia (video, c.video));
+
+        const auto musicSamples = static_cast<int64_t> (c.musicSeconds * c.musicRate);
+        const auto music = folder.getChildFile ("music.wav");
+        ASSERT_TRUE (testmedia::makeSineWav (music, c.musicRate, c.musicChannels, musicSamples, c.musicBits));
+
+        const auto output = folder.getChildFile ("export.mp4");
+        std::vector<double> reports;
+        const auto result = merge (video, music, output, [&reports] (double value) { reports.push_back (value); });
+
+        ASSERT_TRUE (result.success) << result.message;
+        EXPECT_EQ (result.message, "");
+        expectProgressEndsAtOne (reports);
+        ASSERT_GT (reports.size(), 2u);
+        EXPECT_LT (reports.front(), 0.2);
+        EXPECT_GT (reports[reports.size() - 2], 0.8);
+
+        const auto source = testmedia::probeMedia (video);
+        const auto exported = testmedia::probeMedia (output);
+        ASSERT_TRUE (exported.opened);
+        ASSERT_EQ (exported.streams.size(), 2u);
+
+        const auto& sourcePicture = source.streams[0];
+        const auto& picture = exported.streams[0];
+        EXPECT_EQ (picture.type, "video");
+        EXPECT_EQ (picture.codecName, sourcePicture.codecName);
+        EXPECT_EQ (picture.width, sourcePicture.width);
+        EXPECT_TRUE (picture.packets == sourcePicture.packets) << "the picture is not copied packet for packet";
+        EXPECT_EQ (picture.decodedFrames, static_cast<int64_t> (picture.packets.size()));
+        EXPECT_EQ (picture.decodeErrors, 0);
+
+        const auto& sound = exported.streams[1];
+        EXPECT_EQ (sound.type, "audio");
+        EXPECT_EQ (sound.codecName, "aac");
+        EXPECT_EQ (sound.sampleRate, static_cast<int> (c.musicRate));
+        EXPECT_EQ (sound.channels, c.musicChannels);
+        EXPECT_EQ (sound.decodeErrors, 0);
+
+        // The encoder's last frame is padded to its full 1024 samples.
+        EXPECT_GE (sound.decodedSamples, musicSamples);
+        EXPECT_LT (sound.decodedSamples, musicSamples + 1024);
+    }
+}
+
+TEST (VideoExport, ProgressWithoutAKnownDurationIsOnlyTheEnd)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("raw.h264");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "libx264", {} }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 44100));
+
+    std::vector<double> reports;
+    const auto result = merge (video, music, folder.getChildFile ("out.mp4"), [&reports] (double value) { reports.push_back (value); });
+
+    ASSERT_TRUE (result.success) << result.message;
+    EXPECT_EQ (reports, std::vector<double> { 1.0 });
+}
+
+TEST (VideoExport, AnEmptyProgressCallbackIsNeverCalled)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "mpeg4", {} }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 44100));
+
+    const auto output = folder.getChildFile ("out.mp4");
+    const auto result = merge (video, music, output);
+
+    EXPECT_TRUE (result.success) << result.message;
+    EXPECT_EQ (testmedia::probeMedia (output).streams.size(), 2u);
+}
+
+TEST (VideoExport, AThrowingProgressCallbackEndsTheExport)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "libx264", "aac" }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 44100));
+
+    // Thrown part-way through and at the very end; the sanitizer build
+    // checks that nothing is left behind either way.
+    for (const auto throwAt : { 0.3, 1.0 })
+    {
+        SCOPED_TRACE (throwAt);
+        const auto stop = [throwAt] (double value)
+        {
+            if (value >= throwAt)
+                throw std::runtime_error ("cancelled");
+        };
+
+        EXPECT_THROW (merge (video, music, folder.getChildFile ("out.mp4"), stop), std::runtime_error);
+    }
+}
+
+TEST (VideoExport, FailuresReportTheirMessage)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "libx264", "aac" }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 22050));
+    const auto text = folder.getChildFile ("notes.mp4");
+    ASSERT_TRUE (text.replaceWithText ("these are not moving pictures\n"));
+    const auto silentVideo = folder.getChildFile ("silent.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (silentVideo, { "mpeg4", {} }));
+    const auto tooManyChannels = folder.getChildFile ("65_channels.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (tooManyChannels, 44100.0, 65, 4410));
+
+    struct Case
+    {
+        const char* name;
+        juce::File video, audio, output;
+        const char* message;
+        bool outputCreated;
+    };
+
+    const auto out = folder.getChildFile ("out.mp4");
+    const Case cases[] = {
+        { "missing video", folder.getChildFile ("missing.mp4"), music, out, "Could not open input video", false },
+        { "text named .mp4", text, music, out, "Could not open input video", false },
+        { "missing music", video, folder.getChildFile ("missing.wav"), out, "Could not open input audio", false },
+        { "music as the video", music, music, out, "No video stream in input video", false },
+        { "silent video as the music", video, silentVideo, out, "No audio stream in input audio", false },
+        { "unknown extension", video, music, folder.getChildFile ("out.unknownext"), "Could not create output context", false },
+        { "65-channel music", video, tooManyChannels, out, "Could not open audio encoder", false },
+        { "output folder missing", video, music, folder.getChildFile ("nowhere/out.mp4"), "Could not open output file", false },
+        { "container without pictures", video, music, folder.getChildFile ("out.wav"), "Error writing header", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<double> reports;
+        const auto result = merge (c.video, c.audio, c.output, [&reports] (double value) { reports.push_back (value); });
+
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.message, c.message);
+        EXPECT_EQ (c.output.existsAsFile(), c.outputCreated);
+        EXPECT_TRUE (reports.empty());
+        c.output.deleteFile();
+    }
+}
