@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""Velmora's local web service.
+
+Speaks every path of the service API that the application uses, on
+127.0.0.1, with the Python standard library only:
+
+  POST api/login_check              JSON {"username", "password"} -> {"token"}
+  POST api/private/user_info        the signed-in user's details
+  POST api/private/log              usage report (recorded)
+  POST api/private/logExport        export report (recorded)
+  POST api/private/push_crashlog    crash log (recorded)
+  POST api/latest_version           {"build": ...}; needs no sign-in
+  POST api/v2/private/packages      the catalogue's five arrays
+  POST api/v2/private/assets        the asset addresses
+  POST api/private/assets           the same (an older path)
+  GET  files/...                    the asset files, served statically
+
+Every "api/private" and "api/v2/private" path needs "Authorization: Bearer
+TOKEN" with a token handed out by api/login_check; anything else gets 401.
+
+The catalogue is a folder (--catalogue DIR) holding catalogue.json (the
+arrays "packages", "samples", "tagCollections", "fxPacks", "fxSamples"),
+assets.json (the arrays "packages", "samples", "fxSamples") and files/. Every
+"{{BASE_URL}}" in the two JSON files is replaced by this service's base URL.
+
+For tests, control paths under /__test/ (never recorded):
+
+  GET  /__test/ping                 "ok" once the service answers
+  GET  /__test/requests             the request log: [{method, path, headers, body}]
+  POST /__test/reset                forget the log, the scripts and the tokens
+  POST /__test/revoke               forget every token handed out (next use: 401)
+  POST /__test/script               {"path": "api/private/log", ...} queues a scripted
+                                    answer for that path (without a leading "/"):
+                                      "status": HTTP status (default 200)
+                                      "json": a JSON value sent as the body
+                                      "body": a raw text body (e.g. malformed JSON)
+                                      "delay": seconds to wait before answering
+                                      "times": how many requests it answers
+                                               (default 1; 0 or null = every one)
+                                      "close": true drops the connection unanswered
+                                    e.g. "401 once": {"path": P, "status": 401}
+                                    and an application error: {"json": {"errCode": null}}
+
+Options: --port (0 picks a free one), --port-file FILE (the chosen port is
+written there once the service listens), --users FILE, --catalogue DIR,
+--request-log FILE (JSON lines), --base-url URL, --latest-version TEXT,
+--parent-pid PID (stop when that process has gone).
+"""
+
+import argparse
+import base64
+import json
+import os
+import secrets
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+DEFAULT_PORT = 47815
+BASE_URL_MARK = "{{BASE_URL}}"
+
+
+class ServiceState:
+    """Everything the request threads share, under one lock."""
+
+    def __init__(self, users, catalogue_dir, request_log_path, latest_version):
+        self.lock = threading.Lock()
+        self.users = users
+        self.catalogue_dir = catalogue_dir
+        self.request_log_path = request_log_path
+        self.latest_version = latest_version
+        self.base_url = ""
+        self.tokens = {}
+        self.scripts = {}
+        self.requests = []
+
+    def record(self, entry):
+        with self.lock:
+            self.requests.append(entry)
+            if self.request_log_path:
+                with open(self.request_log_path, "a", encoding="utf-8") as log:
+                    log.write(json.dumps(entry) + "\n")
+
+    def take_script(self, path):
+        with self.lock:
+            queue = self.scripts.get(path)
+            if not queue:
+                return None
+            script = queue[0]
+            times = script.get("times", 1)
+            if times:
+                script["times"] = times - 1
+                if script["times"] <= 0:
+                    queue.pop(0)
+            return script
+
+    def add_script(self, script):
+        path = script.get("path", "").lstrip("/")
+        with self.lock:
+            self.scripts.setdefault(path, []).append(script)
+
+    def reset(self):
+        with self.lock:
+            self.scripts.clear()
+            self.requests.clear()
+            self.tokens.clear()
+
+    def revoke(self):
+        with self.lock:
+            self.tokens.clear()
+
+    def sign_in(self, mail, password):
+        for user in self.users:
+            if user.get("mail") == mail and user.get("password") == password:
+                token = secrets.token_hex(24)
+                with self.lock:
+                    self.tokens[token] = user
+                return token
+        return None
+
+    def user_for(self, token):
+        with self.lock:
+            return self.tokens.get(token)
+
+    def catalogue_json(self, name):
+        if not self.catalogue_dir:
+            return {}
+        path = os.path.join(self.catalogue_dir, name)
+        if not os.path.isfile(path):
+            return {}
+        with open(path, encoding="utf-8") as source:
+            text = source.read()
+        return json.loads(text.replace(BASE_URL_MARK, self.base_url))
+
+
+def load_users(path):
+    if not path:
+        return []
+    with open(path, encoding="utf-8") as source:
+        data = json.load(source)
+    return data.get("users", []) if isinstance(data, dict) else data
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VelmoraLocalService/1.0"
+
+    # -------------------------------------------------------------------------
+    def log_message(self, format, *args):
+        if self.server.verbose:
+            sys.stderr.write("%s - %s\n" % (self.address_string(), format % args))
+
+    @property
+    def state(self):
+        return self.server.state
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def send(self, status, body=b"", content_type="application/json"):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def send_json(self, status, value):
+        self.send(status, json.dumps(value))
+
+    def route(self):
+        return urllib.parse.urlsplit(self.path).path.lstrip("/")
+
+    # -------------------------------------------------------------------------
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_HEAD(self):
+        self.handle_any("HEAD")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def handle_any(self, method):
+        path = self.route()
+        body = self.read_body()
+
+        if path.startswith("__test/"):
+            self.control(method, path[len("__test/"):], body)
+            return
+
+        self.state.record({
+            "method": method,
+            "path": path,
+            "headers": [[name, value] for name, value in self.headers.items()],
+            "body": body.decode("utf-8", errors="replace"),
+            "bodyBase64": base64.b64encode(body).decode("ascii"),
+            "time": time.time(),
+        })
+
+        script = self.state.take_script(path)
+        if script is not None:
+            self.scripted(script)
+            return
+
+        if path.startswith("files/"):
+            self.static_file(path[len("files/"):])
+        elif method == "POST":
+            self.api(path, body)
+        else:
+            self.send_json(405, {"code": 405, "message": "Method not allowed"})
+
+    def scripted(self, script):
+        delay = float(script.get("delay") or 0)
+        if delay > 0:
+            time.sleep(delay)
+        if script.get("close"):
+            self.close_connection = True
+            self.wfile.flush()
+            self.connection.shutdown(2)
+            return
+        status = int(script.get("status", 200))
+        if "body" in script:
+            self.send(status, script["body"])
+        elif "json" in script:
+            self.send_json(status, script["json"])
+        elif "path" in script and script["path"].startswith("files/"):
+            if status == 200:
+                self.static_file(script["path"][len("files/"):])
+            else:
+                self.send(status, b"scripted failure", "text/plain")
+        else:
+            self.send_json(status, {"code": status})
+
+    # -------------------------------------------------------------------------
+    def control(self, method, what, body):
+        if what == "ping":
+            self.send(200, "ok", "text/plain")
+        elif what == "requests":
+            with self.state.lock:
+                self.send_json(200, list(self.state.requests))
+        elif what == "reset":
+            self.state.reset()
+            self.send_json(200, {})
+        elif what == "revoke":
+            self.state.revoke()
+            self.send_json(200, {})
+        elif what == "script" and method == "POST":
+            try:
+                script = json.loads(body.decode("utf-8"))
+            except ValueError:
+                self.send_json(400, {"message": "script is not JSON"})
+                return
+            self.state.add_script(script)
+            self.send_json(200, {})
+        else:
+            self.send_json(404, {"message": "unknown control path"})
+
+    # -------------------------------------------------------------------------
+    def bearer_user(self):
+        header = self.headers.get("Authorization", "")
+        if not header.startswith("Bearer "):
+            return None
+        return self.state.user_for(header[len("Bearer "):])
+
+    def unauthorized(self):
+        self.send_json(401, {"code": 401, "message": "JWT Token not found"})
+
+    def api(self, path, body):
+        if path == "api/login_check":
+            self.login(body)
+            return
+
+        if path == "api/latest_version":
+            self.send_json(200, {"build": self.state.latest_version})
+            return
+
+        private = path.startswith("api/private/") or path.startswith("api/v2/private/")
+        if not private:
+            self.send_json(404, {"code": 404, "message": "No route found"})
+            return
+
+        user = self.bearer_user()
+        if user is None:
+            self.unauthorized()
+            return
+
+        if path == "api/private/user_info":
+            details = {key: user[key] for key in ("firstName", "lastName", "isSuperUser") if key in user}
+            details["email"] = user.get("mail", "")
+            self.send_json(200, details)
+        elif path in ("api/private/log", "api/private/logExport", "api/private/push_crashlog"):
+            self.send_json(200, {"status": "recorded"})
+        elif path == "api/v2/private/packages":
+            catalogue = self.state.catalogue_json("catalogue.json")
+            self.send_json(200, {name: catalogue.get(name, []) for name in
+                                 ("packages", "samples", "tagCollections", "fxPacks", "fxSamples")})
+        elif path in ("api/v2/private/assets", "api/private/assets"):
+            assets = self.state.catalogue_json("assets.json")
+            self.send_json(200, {name: assets.get(name, []) for name in ("packages", "samples", "fxSamples")})
+        else:
+            self.send_json(404, {"code": 404, "message": "No route found"})
+
+    def login(self, body):
+        try:
+            credentials = json.loads(body.decode("utf-8"))
+            mail = credentials["username"]
+            password = credentials["password"]
+        except (ValueError, KeyError, TypeError):
+            self.send_json(400, {"code": 400, "message": "Invalid JSON."})
+            return
+        token = self.state.sign_in(mail, password)
+        if token is None:
+            self.send_json(401, {"code": 401, "message": "Invalid credentials."})
+        else:
+            self.send_json(200, {"token": token})
+
+    # -------------------------------------------------------------------------
+    def static_file(self, relative):
+        root = self.state.catalogue_dir
+        if not root:
+            self.send(404, b"not found", "text/plain")
+            return
+        files = os.path.realpath(os.path.join(root, "files"))
+        target = os.path.realpath(os.path.join(files, urllib.parse.unquote(relative)))
+        if not target.startswith(files + os.sep) or not os.path.isfile(target):
+            self.send(404, b"not found", "text/plain")
+            return
+        with open(target, "rb") as source:
+            data = source.read()
+        self.send(200, data, "application/octet-stream")
+
+
+def watch_parent(parent_pid, server):
+    while True:
+        time.sleep(0.5)
+        try:
+            os.kill(parent_pid, 0)
+        except OSError:
+            server.shutdown()
+            return
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Velmora's local web service")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=DEFAULT_PORT)
+    parser.add_argument("--port-file")
+    parser.add_argument("--users")
+    parser.add_argument("--catalogue")
+    parser.add_argument("--request-log")
+    parser.add_argument("--base-url")
+    parser.add_argument("--latest-version", default="1.2.24")
+    parser.add_argument("--parent-pid", type=int)
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    state = ServiceState(load_users(args.users), args.catalogue, args.request_log, args.latest_version)
+
+    ThreadingHTTPServer.daemon_threads = True
+    server = ThreadingHTTPServer((args.host, args.port), Handler)
+    server.state = state
+    server.verbose = args.verbose
+
+    port = server.server_address[1]
+    base_url = args.base_url or "http://%s:%d/" % (args.host, port)
+    state.base_url = base_url if base_url.endswith("/") else base_url + "/"
+
+    if args.port_file:
+        temporary = args.port_file + ".part"
+        with open(temporary, "w") as out:
+            out.write("%d\n" % port)
+        os.replace(temporary, args.port_file)
+
+    if args.parent_pid:
+        threading.Thread(target=watch_parent, args=(args.parent_pid, server), daemon=True).start()
+
+    print("Velmora local service on %s" % state.base_url, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+
+
+if __name__ == "__main__":
+    main()
