@@ -1,0 +1,92 @@
+#include "services/RememberingFileChooser.h"
+
+#include "platform/UserFolders.h"
+#include "services/AppSettings.h"
+
+RememberingFileChooser::RememberingFileChooser (juce::String dialogTitle, int dialogFlags, juce::String dialogKey,
+                                                juce::File folderWhenNoneStored, AppSettings* settingsToUse,
+                                                juce::String patterns)
+    : settings (settingsToUse)
+    , title (std::move (dialogTitle))
+    , key (std::move (dialogKey))
+    , flags (dialogFlags)
+    , wildcard (std::move (patterns))
+    , defaultFolder (std::move (folderWhenNoneStored))
+{
+}
+
+RememberingFileChooser::RememberingFileChooser (const FileChooserKind& kind, AppSettings* settingsToUse)
+    : RememberingFileChooser (kind.title, kind.flags, kind.key, platform::desktopFolder(), settingsToUse, kind.wildcard)
+{
+}
+
+RememberingFileChooser::~RememberingFileChooser() = default;
+
+void RememberingFileChooser::launch (Callback callback, juce::String proposedName)
+{
+    jassert (callback != nullptr);
+
+    if (lastFolder.isEmpty())
+    {
+        const auto fallback = defaultFolder.getFullPathName();
+        lastFolder = settings != nullptr ? settings->getLastFolder (key, fallback) : fallback;
+    }
+
+    // A stored folder is used as it is, even one deleted since: where the
+    // dialog then opens is the dialog's business.
+    auto start = juce::File::isAbsolutePath (lastFolder) ? juce::File (lastFolder) : juce::File();
+    if (proposedName.isNotEmpty() && start != juce::File())
+        start = start.getChildFile (proposedName);
+
+    openDialog (start, [this, callback = std::move (callback)] (const juce::File& result, const juce::URL& url)
+                { onResult (result, url, callback); });
+}
+
+void RememberingFileChooser::onResult (const juce::File& result, const juce::URL& url, const Callback& callback)
+{
+    if (! isAcceptedChoice (result, flags))
+    {
+        callback (juce::File(), juce::URL());
+        return;
+    }
+
+    lastFile = result;
+    setLastFolder();
+    callback (result, url);
+}
+
+bool RememberingFileChooser::isAcceptedChoice (const juce::File& result, int dialogFlags)
+{
+    return result.getFullPathName().isNotEmpty()
+           && (result.exists() || (dialogFlags & juce::FileBrowserComponent::saveMode) != 0);
+}
+
+void RememberingFileChooser::openDialog (const juce::File& startFile,
+                                         std::function<void (const juce::File&, const juce::URL&)> onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser> (title, startFile, wildcard, true, false, nullptr);
+
+    // Without a selection flag the framework's own dialog (used when no
+    // native one is installed) lists no files at all; the export dialogs
+    // pick files, so they say so.
+    auto launchFlags = flags;
+    if ((launchFlags & (juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories)) == 0)
+        launchFlags |= juce::FileBrowserComponent::canSelectFiles;
+
+    // The dialog belongs to this object and is destroyed with it (or by the
+    // next launch), which also drops this continuation unrun.
+    chooser->launchAsync (launchFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& dialog)
+                          {
+                              const auto urls = dialog.getURLResults();
+                              onChosen (dialog.getResult(), urls.isEmpty() ? juce::URL() : urls.getReference (0));
+                          });
+}
+
+void RememberingFileChooser::setLastFolder()
+{
+    if (lastFile != juce::File())
+        lastFolder = lastFile.getParentDirectory().getFullPathName();
+
+    if (settings != nullptr)
+        settings->setLastFolder (key, lastFolder);
+}
