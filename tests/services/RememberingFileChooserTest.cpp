@@ -38,11 +38,13 @@ private:
     std::function<void (const juce::File&, const juce::URL&)> pending;
 };
 
-/** What the user's callback received. */
+/** What the user's callback received. The URL is kept as text: assigning
+    an empty juce::URL copies an empty memory block through a null pointer,
+    which the sanitizer build stops on. */
 struct Choice
 {
     juce::File file;
-    juce::URL url;
+    juce::String url;
     int calls = 0;
 
     RememberingFileChooser::Callback recorder()
@@ -50,7 +52,7 @@ struct Choice
         return [this] (const juce::File& f, const juce::URL& u)
         {
             file = f;
-            url = u;
+            url = u.toString (true);
             ++calls;
         };
     }
@@ -118,7 +120,7 @@ TEST (RememberingFileChooser, OpensWhereTheLastChoiceWasEvenInALaterRun)
         chooser.answer (target);
         EXPECT_EQ (choice.calls, 1);
         EXPECT_EQ (choice.file, target);
-        EXPECT_EQ (choice.url, juce::URL (target));
+        EXPECT_EQ (choice.url, juce::URL (target).toString (true));
         EXPECT_EQ (chooser.getLastFile(), target);
         EXPECT_EQ (settings.getLastFolder ("exportVideo", {}), exports.getFullPathName());
 
@@ -169,13 +171,13 @@ TEST (RememberingFileChooser, ARefusedChoiceChangesNothing)
         ScriptedFileChooser chooser (c.kind, &settings);
         Choice choice;
         choice.file = folder;
-        choice.url = juce::URL ("file:///not/cleared");
+        choice.url = "file:///not/cleared";
         chooser.launch (choice.recorder(), {});
         chooser.answer (c.answer);
 
         EXPECT_EQ (choice.calls, 1);
         EXPECT_EQ (choice.file, juce::File());
-        EXPECT_TRUE (choice.url.isEmpty());
+        EXPECT_EQ (choice.url, "");
         EXPECT_EQ (chooser.getLastFile(), juce::File());
         EXPECT_EQ (chooser.getLastFolder(), stored.getFullPathName());
         EXPECT_EQ (settings.getLastFolder (c.kind.key, {}), stored.getFullPathName());
