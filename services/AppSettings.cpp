@@ -20,11 +20,12 @@ void makePrivateFolder (const juce::File& folder)
     folder.getParentDirectory().createDirectory();
     ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
 
-    struct stat info
-    {
-    };
+    struct stat info {};
 
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) != 0)
+    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0
+        && S_ISDIR (info.st_mode)
+        && info.st_uid == ::getuid()
+        && (info.st_mode & 0077) != 0)
         ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
 }
 

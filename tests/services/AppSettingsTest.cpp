@@ -45,9 +45,7 @@ void writeSettingsFile (const std::vector<std::pair<juce::String, juce::String>>
 
 int modeOf (const juce::File& file)
 {
-    struct stat info
-    {
-    };
+    struct stat info {};
     ::stat (file.getFullPathName().toRawUTF8(), &info);
     return static_cast<int> (info.st_mode & 0777);
 }

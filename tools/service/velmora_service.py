@@ -152,6 +152,13 @@ class Handler(BaseHTTPRequestHandler):
         if self.server.verbose:
             sys.stderr.write("%s - %s\n" % (self.address_string(), format % args))
 
+    def finish(self):
+        # A scripted "close" has already shut the connection down.
+        try:
+            super().finish()
+        except OSError:
+            pass
+
     @property
     def state(self):
         return self.server.state
@@ -174,7 +181,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send(status, json.dumps(value))
 
     def route(self):
-        return urllib.parse.urlsplit(self.path).path.lstrip("/")
+        return urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
 
     # -------------------------------------------------------------------------
     def do_GET(self):
@@ -330,7 +337,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send(404, b"not found", "text/plain")
             return
         files = os.path.realpath(os.path.join(root, "files"))
-        target = os.path.realpath(os.path.join(files, urllib.parse.unquote(relative)))
+        target = os.path.realpath(os.path.join(files, relative))
         if not target.startswith(files + os.sep) or not os.path.isfile(target):
             self.send(404, b"not found", "text/plain")
             return
