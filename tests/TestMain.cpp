@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,9 +14,20 @@ namespace
 {
 juce::File makeSandbox()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("velmora-test", {}, false);
-    root.createDirectory();
+    // Test processes run in parallel: mkdtemp gives each a folder of its own
+    // (a "first free name" search would let two of them pick the same one).
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("velmora-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("velmora_tests: cannot make a sandbox folder");
+        std::exit (1);
+    }
+
+    const juce::File root (juce::String::fromUTF8 (pattern.c_str()));
 
     for (const char* sub : { "home", "home/Desktop", "config", "data", "tmp" })
         root.getChildFile (sub).createDirectory();

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,13 +77,36 @@ std::string bearerOf (const LocalService::Request& request)
     return request.header ("Authorization");
 }
 
-/** A port on 127.0.0.1 where nothing listens. */
-int closedPort()
+/** A port on 127.0.0.1 where nothing listens: bound but never listening,
+    so no other process can take it while the test runs. */
+class RefusingPort
 {
-    juce::StreamingSocket socket;
-    socket.createListener (0, "127.0.0.1");
-    return socket.getBoundPort();
-}
+public:
+    RefusingPort()
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        if (fd >= 0
+            && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0)
+            port = ntohs (address.sin_port);
+    }
+
+    ~RefusingPort()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    juce::String getBaseUrl() const { return "http://127.0.0.1:" + juce::String (port) + "/"; }
+
+private:
+    int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+};
 } // namespace
 
 //==============================================================================
@@ -258,7 +286,8 @@ TEST (ServerRequests, StatusTable)
         EXPECT_EQ (outcome.status, c.status);
     }
 
-    Server nowhere ("http://127.0.0.1:" + juce::String (closedPort()) + "/", 2000);
+    const RefusingPort refusing;
+    Server nowhere (refusing.getBaseUrl(), 2000);
     const auto outcome = sendNow (nowhere, Server::RequestKind::LatestVersion);
     EXPECT_FALSE (outcome.ok);
     EXPECT_TRUE (outcome.answer.is_null());
@@ -456,7 +485,8 @@ TEST (ServerOperations, LoginStateTable)
         EXPECT_FALSE (server.getToken().empty());
     }
 
-    Server nowhere ("http://127.0.0.1:" + juce::String (closedPort()) + "/", 2000);
+    const RefusingPort refusing;
+    Server nowhere (refusing.getBaseUrl(), 2000);
     EXPECT_EQ (signIn (nowhere, "anna@example.test", "open sesame"), Server::LoginState::Failed);
     EXPECT_EQ (nowhere.getToken(), "");
 }
