@@ -14,9 +14,9 @@ double midiToHz (double midiNote)
 }
 
 SoundBuffer::SoundBuffer (double sampleRate, int64_t lengthInFrames, uint32_t noiseSeed)
-    : rate (sampleRate),
-      data (static_cast<size_t> (std::max<int64_t> (lengthInFrames, 0)), 0.0f),
-      state (noiseSeed != 0 ? noiseSeed : 0x9e3779b9u)
+    : rate (sampleRate)
+    , data (static_cast<size_t> (std::max<int64_t> (lengthInFrames, 0)), 0.0f)
+    , state (noiseSeed != 0 ? noiseSeed : 0x9e3779b9u)
 {
 }
 
@@ -153,10 +153,10 @@ namespace
 struct Partial
 {
     Partial (double frequency, double rate, double amplitudeIn, double decayPerSecond)
-        : sinStep (std::sin (twoPi * frequency / rate)),
-          cosStep (std::cos (twoPi * frequency / rate)),
-          amplitude (amplitudeIn),
-          decayStep (std::exp (-decayPerSecond / rate))
+        : sinStep (std::sin (twoPi * frequency / rate))
+        , cosStep (std::cos (twoPi * frequency / rate))
+        , amplitude (amplitudeIn)
+        , decayStep (std::exp (-decayPerSecond / rate))
     {
     }
 
