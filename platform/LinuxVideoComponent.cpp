@@ -1,0 +1,230 @@
+#include "platform/LinuxVideoComponent.h"
+
+namespace
+{
+// Presentation ticks while playing: a frame is shown at most this late.
+constexpr int presentationIntervalMs = 5;
+} // namespace
+
+LinuxVideoComponent::LinuxVideoComponent()
+{
+    setOpaque (true);
+}
+
+LinuxVideoComponent::~LinuxVideoComponent()
+{
+    stopTimer();
+    decodeThread.reset();
+    cancelPendingUpdate();
+}
+
+juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    closeVideo();
+
+    if (! newUrl.isLocalFile())
+        return juce::Result::fail (fileNotFoundText);
+
+    auto decoder = std::make_unique<VideoDecoder>();
+    if (auto opened = decoder->open (newUrl.getLocalFile()); opened.failed())
+        return opened;
+
+    // The first picture is shown at once; a video without any frame still
+    // opens, and its playback ends as soon as it starts.
+    if (decoder->nextFrame())
+    {
+        currentFrame = decoder->getFrameImage();
+        currentFrameTime = decoder->getFrameTime();
+    }
+
+    url = newUrl;
+    duration = decoder->getDuration();
+    nativeSize = decoder->getDisplaySize();
+    clock.setPosition (0.0, PlaybackClock::now());
+    presentedFrames = currentFrame.isValid() ? 1 : 0;
+
+    decodeThread = std::make_unique<VideoDecodeThread> (std::move (decoder), clock, [this] { triggerAsyncUpdate(); });
+
+    repaint();
+    return juce::Result::ok();
+}
+
+void LinuxVideoComponent::closeVideo()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const bool wasPlaying = playing;
+
+    stopTimer();
+    playing = false;
+    clock.stop (PlaybackClock::now());
+    clock.setPosition (0.0, PlaybackClock::now());
+
+    decodeThread.reset();
+    cancelPendingUpdate();
+
+    url = {};
+    duration = 0.0;
+    nativeSize = {};
+    currentFrame = {};
+    currentFrameTime = -1.0;
+    awaitingSeekFrame = false;
+    presentedFrames = 0;
+    repaint();
+
+    if (wasPlaying)
+        report (&VideoBackend::onPlaybackStopped);
+}
+
+bool LinuxVideoComponent::isVideoOpen() const
+{
+    return decodeThread != nullptr;
+}
+
+juce::URL LinuxVideoComponent::getVideoURL() const
+{
+    return url;
+}
+
+double LinuxVideoComponent::getVideoDuration() const
+{
+    return duration;
+}
+
+juce::Rectangle<int> LinuxVideoComponent::getVideoNativeSize() const
+{
+    return nativeSize;
+}
+
+void LinuxVideoComponent::play()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! isVideoOpen() || playing)
+        return;
+
+    playing = true;
+    clock.start (PlaybackClock::now());
+    startTimer (presentationIntervalMs);
+    report (&VideoBackend::onPlaybackStarted);
+}
+
+void LinuxVideoComponent::stop()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! playing)
+        return;
+
+    playing = false;
+    stopTimer();
+    clock.stop (PlaybackClock::now());
+    report (&VideoBackend::onPlaybackStopped);
+}
+
+bool LinuxVideoComponent::isPlaying() const
+{
+    return playing;
+}
+
+void LinuxVideoComponent::setPlayPosition (double seconds)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! isVideoOpen())
+        return;
+
+    auto target = std::max (0.0, std::isfinite (seconds) ? seconds : 0.0);
+    if (duration > 0.0)
+        target = std::min (target, duration);
+
+    clock.setPosition (target, PlaybackClock::now());
+    awaitingSeekFrame = true;
+    decodeThread->seek (target);
+}
+
+double LinuxVideoComponent::getPlayPosition() const
+{
+    if (! isVideoOpen())
+        return 0.0;
+
+    const auto position = clock.getPosition (PlaybackClock::now());
+    return duration > 0.0 ? juce::jlimit (0.0, duration, position) : std::max (0.0, position);
+}
+
+void LinuxVideoComponent::setAudioVolume (float newVolume)
+{
+    audioVolume = newVolume;
+}
+
+float LinuxVideoComponent::getAudioVolume() const
+{
+    return audioVolume;
+}
+
+int LinuxVideoComponent::getDroppedFrameCount() const
+{
+    return decodeThread != nullptr ? decodeThread->getDroppedFrameCount() : 0;
+}
+
+//==============================================================================
+void LinuxVideoComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    if (! currentFrame.isValid() || nativeSize.isEmpty())
+        return;
+
+    const auto area = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                          .appliedTo (nativeSize.toFloat(), getLocalBounds().toFloat());
+    g.drawImage (currentFrame, area);
+}
+
+void LinuxVideoComponent::timerCallback()
+{
+    presentDueFrame();
+
+    if (playing && decodeThread != nullptr)
+    {
+        const auto end = duration > 0.0 ? duration : decodeThread->getEndTime();
+        if (end >= 0.0 && clock.getPosition (PlaybackClock::now()) >= end)
+            finishAtEnd();
+    }
+}
+
+void LinuxVideoComponent::handleAsyncUpdate()
+{
+    presentDueFrame();
+}
+
+void LinuxVideoComponent::presentDueFrame()
+{
+    if (decodeThread == nullptr)
+        return;
+
+    auto due = decodeThread->takeFrameDue (clock.getPosition (PlaybackClock::now()), awaitingSeekFrame);
+    if (! due.has_value())
+        return;
+
+    currentFrame = std::move (due->image);
+    currentFrameTime = due->time;
+    awaitingSeekFrame = false;
+    ++presentedFrames;
+    repaint();
+}
+
+void LinuxVideoComponent::finishAtEnd()
+{
+    playing = false;
+    stopTimer();
+    clock.stop (PlaybackClock::now());
+    setPlayPosition (0.0);
+    report (&VideoBackend::onPlaybackStopped);
+}
+
+void LinuxVideoComponent::report (std::function<void()> VideoBackend::*callback)
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<LinuxVideoComponent> (this), callback]
+                                     {
+                                         if (auto* self = safeThis.getComponent())
+                                             if (auto& function = self->*callback)
+                                                 function();
+                                     });
+}

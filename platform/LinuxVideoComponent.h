@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/PlaybackClock.h"
+#include "platform/VideoBackend.h"
+#include "platform/VideoDecodeThread.h"
+
+#include <memory>
+
+/**
+    The video component of the Linux build, on FFmpeg: shows the picture of
+    a video file (never its sound) fitted into its bounds with black bars,
+    and plays it in real time.
+
+    A VideoDecodeThread decodes a few frames ahead; a timer on the message
+    thread shows, at each tick, the newest frame due by the PlaybackClock,
+    dropping frames rather than drifting when decoding is too slow.
+
+    Threads: every public call, paint() and both callbacks run on the
+    message thread. The decode thread touches only its VideoDecodeThread and
+    the clock (which has a lock of its own), and asks for an update through
+    the AsyncUpdater; it is stopped and joined before the video closes.
+*/
+class LinuxVideoComponent final
+    : public VideoBackend
+    , private juce::Timer
+    , private juce::AsyncUpdater
+{
+public:
+    LinuxVideoComponent();
+    ~LinuxVideoComponent() override;
+
+    juce::Result load (const juce::URL& url) override;
+    void closeVideo() override;
+    bool isVideoOpen() const override;
+    juce::URL getVideoURL() const override;
+    double getVideoDuration() const override;
+    juce::Rectangle<int> getVideoNativeSize() const override;
+
+    void play() override;
+    void stop() override;
+    bool isPlaying() const override;
+    void setPlayPosition (double seconds) override;
+    double getPlayPosition() const override;
+
+    /** Kept and returned only: this component decodes no sound; the video's
+        own sound is played elsewhere. */
+    void setAudioVolume (float newVolume) override;
+    float getAudioVolume() const override;
+
+    /** The picture on screen, null without one. */
+    juce::Image getCurrentFrame() const { return currentFrame; }
+
+    /** The timeline position (seconds) of the picture on screen; negative
+        without one. */
+    double getCurrentFrameTime() const noexcept { return currentFrameTime; }
+
+    /** Frames shown since the video was loaded. */
+    int getPresentedFrameCount() const noexcept { return presentedFrames; }
+
+    /** Frames decoded since the video was loaded but never shown, because
+        they were late. */
+    int getDroppedFrameCount() const;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    //==============================================================================
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    void presentDueFrame();
+    void finishAtEnd();
+    void report (std::function<void()> VideoBackend::*callback);
+
+    juce::URL url;
+    double duration = 0.0;
+    juce::Rectangle<int> nativeSize;
+    float audioVolume = 1.0f;
+
+    PlaybackClock clock;
+    std::unique_ptr<VideoDecodeThread> decodeThread;
+    bool playing = false;
+
+    juce::Image currentFrame;
+    double currentFrameTime = -1.0;
+    bool awaitingSeekFrame = false;
+    int presentedFrames = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinuxVideoComponent)
+};

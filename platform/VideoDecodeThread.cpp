@@ -1,0 +1,150 @@
+#include "platform/VideoDecodeThread.h"
+
+namespace
+{
+// The longest stretch of late frames skipped in a row before one is shown
+// anyway, in seconds of video.
+constexpr double maximumSkippedStretch = 0.25;
+} // namespace
+
+VideoDecodeThread::VideoDecodeThread (std::unique_ptr<VideoDecoder> videoDecoder,
+                                      const PlaybackClock& playbackClock,
+                                      std::function<void()> frameQueuedCallback,
+                                      size_t queueCapacity)
+    : decoder (std::move (videoDecoder))
+    , clock (playbackClock)
+    , onFrameQueued (std::move (frameQueuedCallback))
+    , queue (queueCapacity)
+{
+    jassert (decoder != nullptr && decoder->isOpen());
+    thread = std::thread ([this] { run(); });
+}
+
+VideoDecodeThread::~VideoDecodeThread()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        exitRequested = true;
+    }
+
+    decoder->requestAbort();
+    wakeUp.notify_all();
+    thread.join();
+}
+
+void VideoDecodeThread::seek (double seconds)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        ++generation;
+        queue.clear();
+        pendingSeek = seconds;
+        atEnd = false;
+        endTime = -1.0;
+    }
+
+    wakeUp.notify_all();
+}
+
+std::optional<VideoFrame> VideoDecodeThread::takeFrameDue (double position, bool evenIfEarly)
+{
+    std::optional<VideoFrame> due;
+    int dropped = 0;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        due = queue.takeFrameDue (position, evenIfEarly, dropped);
+    }
+
+    droppedFrames += dropped;
+
+    if (due.has_value())
+        wakeUp.notify_all();
+
+    return due;
+}
+
+double VideoDecodeThread::getEndTime() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return endTime;
+}
+
+bool VideoDecodeThread::isLate() const
+{
+    return clock.isRunning()
+        && decoder->getFrameTime() + decoder->getFrameDuration() < clock.getPosition (PlaybackClock::now());
+}
+
+void VideoDecodeThread::publish (uint64_t frameGeneration)
+{
+    VideoFrame decoded { decoder->getFrameImage(), decoder->getFrameTime(), decoder->getFrameDuration() };
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (frameGeneration != generation || ! queue.push (std::move (decoded)))
+            return;
+    }
+
+    if (onFrameQueued != nullptr)
+        onFrameQueued();
+}
+
+void VideoDecodeThread::markEnd (uint64_t frameGeneration)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (frameGeneration == generation)
+    {
+        atEnd = true;
+        endTime = decoder->getEndOfLastFrame();
+    }
+}
+
+void VideoDecodeThread::run()
+{
+    uint64_t frameGeneration = 0;
+    double skippedStretch = 0.0;
+
+    for (;;)
+    {
+        std::optional<double> seekTarget;
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            wakeUp.wait (guard, [this] { return exitRequested || pendingSeek.has_value() || (! atEnd && ! queue.isFull()); });
+
+            if (exitRequested)
+                return;
+
+            frameGeneration = generation;
+            seekTarget = pendingSeek;
+            pendingSeek.reset();
+        }
+
+        if (seekTarget.has_value())
+        {
+            skippedStretch = 0.0;
+
+            // The picture at the new position is always shown, late or not.
+            if (decoder->seek (*seekTarget))
+                publish (frameGeneration);
+            else
+                markEnd (frameGeneration);
+
+            continue;
+        }
+
+        if (! decoder->nextFrame())
+        {
+            markEnd (frameGeneration);
+            continue;
+        }
+
+        if (isLate() && skippedStretch < maximumSkippedStretch)
+        {
+            skippedStretch += decoder->getFrameDuration();
+            ++droppedFrames;
+            continue;
+        }
+
+        skippedStretch = 0.0;
+        publish (frameGeneration);
+    }
+}

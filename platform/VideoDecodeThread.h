@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/PlaybackClock.h"
+#include "platform/VideoDecoder.h"
+#include "platform/VideoFrameQueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+/**
+    Decodes a video ahead of its presentation on a thread of its own and
+    keeps the next few frames in a small queue, so that memory stays bounded
+    whatever the video's length. While the clock runs and the decoder falls
+    behind it, frames that are already late are skipped before conversion
+    (at most a quarter of a second in a row, so the picture still moves).
+
+    Threads: the constructor, the destructor, seek() and takeFrameDue() are
+    called from one owning thread (the message thread); the decoder is used
+    only by the decode thread once constructed. The queue, the pending seek,
+    the end-of-stream state and the generation sit under `lock`; the decode
+    thread waits on `wakeUp` while the queue is full. `onFrameQueued` runs
+    on the decode thread.
+*/
+class VideoDecodeThread final
+{
+public:
+    /** Starts decoding from where `decoder` stands (after its current
+        frame). `clock` must outlive this object. */
+    VideoDecodeThread (std::unique_ptr<VideoDecoder> decoder,
+                       const PlaybackClock& clock,
+                       std::function<void()> onFrameQueued,
+                       size_t queueCapacity = 4);
+
+    /** Stops the decode thread and waits for it. */
+    ~VideoDecodeThread();
+
+    /** Asks for the frame on screen at `seconds`; every frame queued or
+        being decoded for an earlier position is discarded. */
+    void seek (double seconds);
+
+    /** The frame due at `position`, as VideoFrameQueue::takeFrameDue. */
+    std::optional<VideoFrame> takeFrameDue (double position, bool evenIfEarly);
+
+    /** Where the picture ends (seconds) once the decoder has reached the
+        end of the stream since the last seek; negative before that. */
+    double getEndTime() const;
+
+    /** Frames decoded but never shown: skipped while late or superseded in
+        the queue. */
+    int getDroppedFrameCount() const noexcept { return droppedFrames.load(); }
+
+private:
+    //==============================================================================
+    void run();
+    bool isLate() const;
+    void publish (uint64_t frameGeneration);
+    void markEnd (uint64_t frameGeneration);
+
+    std::unique_ptr<VideoDecoder> decoder;
+    const PlaybackClock& clock;
+    std::function<void()> onFrameQueued;
+
+    mutable std::mutex lock;
+    std::condition_variable wakeUp;
+    VideoFrameQueue queue;
+    std::optional<double> pendingSeek;
+    uint64_t generation = 0;
+    bool atEnd = false, exitRequested = false;
+    double endTime = -1.0;
+
+    std::atomic<int> droppedFrames { 0 };
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoDecodeThread)
+};

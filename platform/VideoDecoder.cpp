@@ -1,0 +1,504 @@
+#include "platform/VideoDecoder.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr const char* fileNotFoundText = "File not found";
+constexpr const char* invalidFormatText = "Invalid file format";
+constexpr const char* unsupportedStreamText = "Unsupported stream";
+
+// Conversions reuse images the caller has released; a few more than the
+// playback queue holds keeps allocation out of steady playback.
+constexpr size_t imagePoolSize = 8;
+
+// Frame times come from integer timestamps; a target given in seconds that
+// names a frame's start exactly must select that frame despite rounding.
+constexpr double timeTolerance = 1.0e-6;
+
+juce::String ffmpegErrorText (int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror (error, text, sizeof (text));
+    return juce::String::fromUTF8 (text);
+}
+
+juce::Result openError (int error)
+{
+    if (error == AVERROR_INVALIDDATA)
+        return juce::Result::fail (invalidFormatText);
+
+    if (error == AVERROR (ENOENT))
+        return juce::Result::fail (fileNotFoundText);
+
+    return juce::Result::fail (ffmpegErrorText (error));
+}
+
+bool isYuv (AVPixelFormat format)
+{
+    const auto* descriptor = av_pix_fmt_desc_get (format);
+    return descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0 && descriptor->nb_components >= 3;
+}
+
+bool isFullRangeFormat (AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P
+        || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+}
+} // namespace
+
+//==============================================================================
+void VideoDecoder::FormatContextDeleter::operator() (AVFormatContext* context) const noexcept
+{
+    avformat_close_input (&context);
+}
+
+void VideoDecoder::CodecContextDeleter::operator() (AVCodecContext* context) const noexcept
+{
+    avcodec_free_context (&context);
+}
+
+void VideoDecoder::FrameDeleter::operator() (AVFrame* frame) const noexcept
+{
+    av_frame_free (&frame);
+}
+
+void VideoDecoder::PacketDeleter::operator() (AVPacket* packet) const noexcept
+{
+    av_packet_free (&packet);
+}
+
+void VideoDecoder::ScalerDeleter::operator() (SwsContext* context) const noexcept
+{
+    sws_freeContext (context);
+}
+
+//==============================================================================
+VideoDecoder::VideoDecoder()
+    : VideoDecoder (Limits {})
+{
+}
+
+VideoDecoder::VideoDecoder (Limits decoderLimits)
+    : limits (decoderLimits)
+{
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+int VideoDecoder::interruptCallback (void* opaque)
+{
+    return static_cast<VideoDecoder*> (opaque)->abortRequested.load() ? 1 : 0;
+}
+
+juce::Result VideoDecoder::open (const juce::File& file)
+{
+    jassert (format == nullptr);
+
+    if (! file.existsAsFile())
+        return juce::Result::fail (fileNotFoundText);
+
+    auto* context = avformat_alloc_context();
+    if (context == nullptr)
+        return juce::Result::fail (ffmpegErrorText (AVERROR (ENOMEM)));
+
+    context->interrupt_callback.callback = &VideoDecoder::interruptCallback;
+    context->interrupt_callback.opaque = this;
+
+    // Only local files: a playlist or reference file must not make the
+    // player reach out to the network or to other protocols.
+    AVDictionary* options = nullptr;
+    av_dict_set (&options, "protocol_whitelist", "file", 0);
+    const auto url = "file:" + file.getFullPathName();
+    const int opened = avformat_open_input (&context, url.toRawUTF8(), nullptr, &options);
+    av_dict_free (&options);
+
+    if (opened < 0)
+        return openError (opened); // avformat_open_input has freed the context
+
+    format.reset (context);
+
+    if (const int found = avformat_find_stream_info (format.get(), nullptr); found < 0)
+        return openError (found);
+
+    return openStreams();
+}
+
+juce::Result VideoDecoder::openStreams()
+{
+    const AVCodec* decoder = nullptr;
+    bool hasAudio = false;
+    int64_t bestPixels = -1;
+
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+    {
+        const auto* stream = format->streams[i];
+        const auto* parameters = stream->codecpar;
+
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO)
+            hasAudio = true;
+
+        // Cover art in a sound file shows up as a one-picture video stream.
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+            continue;
+
+        const auto* candidate = avcodec_find_decoder (parameters->codec_id);
+        const auto pixels = static_cast<int64_t> (parameters->width) * parameters->height;
+
+        if (candidate != nullptr && pixels > bestPixels)
+        {
+            decoder = candidate;
+            streamIndex = static_cast<int> (i);
+            bestPixels = pixels;
+        }
+    }
+
+    if (streamIndex < 0)
+    {
+        bool hasVideo = false;
+        for (unsigned int i = 0; i < format->nb_streams; ++i)
+            hasVideo = hasVideo || format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+
+        // Neither sound nor picture: not a media file this program can use.
+        return juce::Result::fail (hasAudio || hasVideo ? unsupportedStreamText : invalidFormatText);
+    }
+
+    auto* stream = format->streams[streamIndex];
+    const auto* parameters = stream->codecpar;
+
+    if (parameters->width <= 0 || parameters->height <= 0
+        || bestPixels > limits.maximumSourcePixels
+        || av_image_check_size (static_cast<unsigned int> (parameters->width), static_cast<unsigned int> (parameters->height), 0, nullptr) < 0)
+        return juce::Result::fail (unsupportedStreamText);
+
+    codec.reset (avcodec_alloc_context3 (decoder));
+    if (codec == nullptr || avcodec_parameters_to_context (codec.get(), parameters) < 0)
+    {
+        codec.reset();
+        return juce::Result::fail (unsupportedStreamText);
+    }
+
+    codec->pkt_timebase = stream->time_base;
+
+    // Frame threading keeps a picture in flight per thread; very large
+    // pictures get fewer threads so the decoder's memory stays modest.
+    const auto cores = std::max (1, juce::SystemStats::getNumCpus());
+    codec->thread_count = bestPixels > 3840LL * 2160LL ? std::min (2, cores) : std::min (8, cores);
+
+    if (avcodec_open2 (codec.get(), decoder, nullptr) < 0)
+    {
+        codec.reset();
+        return juce::Result::fail (unsupportedStreamText);
+    }
+
+    packet.reset (av_packet_alloc());
+    frame.reset (av_frame_alloc());
+    lookahead.reset (av_frame_alloc());
+    if (packet == nullptr || frame == nullptr || lookahead == nullptr)
+    {
+        codec.reset();
+        return juce::Result::fail (ffmpegErrorText (AVERROR (ENOMEM)));
+    }
+
+    timeBase = av_q2d (stream->time_base);
+    if (! (timeBase > 0.0))
+    {
+        codec.reset();
+        return juce::Result::fail (unsupportedStreamText);
+    }
+
+    // The timeline starts at the file's earliest timestamp, so all streams
+    // keep their offsets to one another.
+    if (format->start_time != AV_NOPTS_VALUE)
+        originTimestamp = av_rescale_q (format->start_time, AVRational { 1, AV_TIME_BASE }, stream->time_base);
+    else if (stream->start_time != AV_NOPTS_VALUE)
+        originTimestamp = stream->start_time;
+
+    const double origin = static_cast<double> (originTimestamp) * timeBase;
+
+    // The container's length usually counts from the first timestamp, but
+    // some containers count it from timestamp 0 whatever the first one is:
+    // the streams' own ends tell the two apart.
+    double streamsEnd = -1.0;
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+    {
+        const auto* s = format->streams[i];
+        if (s->start_time != AV_NOPTS_VALUE && s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            streamsEnd = std::max (streamsEnd, static_cast<double> (s->start_time + s->duration) * av_q2d (s->time_base) - origin);
+    }
+
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+    {
+        duration = static_cast<double> (format->duration) / AV_TIME_BASE;
+
+        if (streamsEnd > 0.0 && origin > 0.0
+            && std::abs (duration - (streamsEnd + origin)) < std::abs (duration - streamsEnd))
+            duration -= origin;
+    }
+    else
+    {
+        duration = std::max (0.0, streamsEnd);
+    }
+
+    if (! std::isfinite (duration))
+        duration = 0.0;
+
+    const auto rate = av_guess_frame_rate (format.get(), stream, nullptr);
+    if (rate.num > 0 && rate.den > 0)
+    {
+        frameRate = av_q2d (rate);
+        nominalFrameDuration = juce::jlimit (0.001, 1.0, 1.0 / frameRate);
+    }
+
+    const auto aspect = av_guess_sample_aspect_ratio (format.get(), stream, nullptr);
+    auto displayWidth = parameters->width;
+    if (aspect.num > 0 && aspect.den > 0)
+        displayWidth = std::max (1, juce::roundToInt (parameters->width * av_q2d (aspect)));
+
+    displaySize = { displayWidth, parameters->height };
+
+    const double scale = std::min ({ 1.0,
+                                     limits.maximumImageWidth / static_cast<double> (displaySize.getWidth()),
+                                     limits.maximumImageHeight / static_cast<double> (displaySize.getHeight()) });
+    imageSize = { std::max (1, juce::roundToInt (displaySize.getWidth() * scale)),
+                  std::max (1, juce::roundToInt (displaySize.getHeight() * scale)) };
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+bool VideoDecoder::receiveFrame (AVFrame& into)
+{
+    for (;;)
+    {
+        if (decoderDrained || abortRequested)
+            return false;
+
+        const int received = avcodec_receive_frame (codec.get(), &into);
+        if (received == 0)
+            return true;
+
+        // A hard decoding error ends the stream rather than risk spinning.
+        if (received != AVERROR (EAGAIN) || inputEnded)
+        {
+            decoderDrained = true;
+            return false;
+        }
+
+        if (av_read_frame (format.get(), packet.get()) < 0)
+        {
+            // End of file, a truncated file or an abort: drain what the
+            // decoder still holds.
+            inputEnded = true;
+            avcodec_send_packet (codec.get(), nullptr);
+            continue;
+        }
+
+        // A damaged packet is skipped; the decoder conceals what it can.
+        if (packet->stream_index == streamIndex)
+            avcodec_send_packet (codec.get(), packet.get());
+
+        av_packet_unref (packet.get());
+    }
+}
+
+double VideoDecoder::timeOf (const AVFrame& decoded) const
+{
+    if (decoded.best_effort_timestamp == AV_NOPTS_VALUE)
+        return lastFrameEnd;
+
+    return static_cast<double> (decoded.best_effort_timestamp - originTimestamp) * timeBase;
+}
+
+double VideoDecoder::durationOf (const AVFrame& decoded) const
+{
+    return decoded.pkt_duration > 0 ? static_cast<double> (decoded.pkt_duration) * timeBase : nominalFrameDuration;
+}
+
+void VideoDecoder::takeFrame (AVFrame& decoded)
+{
+    // Keep times in order even when a damaged file's timestamps are not.
+    const auto time = timeOf (decoded);
+    frameTime = frameValid ? std::max (time, frameTime) : time;
+    frameDuration = durationOf (decoded);
+    lastFrameEnd = frameTime + frameDuration;
+
+    av_frame_unref (frame.get());
+    av_frame_move_ref (frame.get(), &decoded);
+    frameValid = true;
+}
+
+bool VideoDecoder::nextFrame()
+{
+    if (! isOpen())
+        return false;
+
+    if (lookaheadValid)
+    {
+        lookaheadValid = false;
+        takeFrame (*lookahead);
+        return true;
+    }
+
+    if (! receiveFrame (*lookahead))
+    {
+        frameValid = false;
+        return false;
+    }
+
+    takeFrame (*lookahead);
+    return true;
+}
+
+bool VideoDecoder::decodeForwardTo (double target, double& firstFrameTime)
+{
+    bool found = false;
+
+    while (receiveFrame (*lookahead))
+    {
+        if (found && timeOf (*lookahead) > target + timeTolerance)
+        {
+            lookaheadValid = true;
+            return true;
+        }
+
+        // The first frame decoded is kept even when it starts after the
+        // target: nothing earlier exists from this key frame on.
+        takeFrame (*lookahead);
+
+        if (! found)
+            firstFrameTime = frameTime;
+
+        found = true;
+    }
+
+    // Past the end the last frame stays on screen.
+    frameValid = found;
+    return found;
+}
+
+void VideoDecoder::resetAfterSeek (double target)
+{
+    avcodec_flush_buffers (codec.get());
+    av_packet_unref (packet.get());
+    inputEnded = decoderDrained = false;
+    frameValid = lookaheadValid = false;
+    frameTime = lastFrameEnd = target;
+}
+
+void VideoDecoder::seekToStart()
+{
+    const auto* stream = format->streams[streamIndex];
+    const auto start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : originTimestamp;
+    const auto margin = static_cast<int64_t> (1.0 / timeBase);
+
+    // Demuxers that seek by decoding timestamps need a target before the
+    // first one; those that seek by presentation time clamp to their start.
+    if (av_seek_frame (format.get(), streamIndex, start - margin, AVSEEK_FLAG_BACKWARD) >= 0)
+        return;
+
+    if (av_seek_frame (format.get(), streamIndex, start, AVSEEK_FLAG_BACKWARD) >= 0)
+        return;
+
+    if ((format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0)
+        av_seek_frame (format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+}
+
+bool VideoDecoder::seek (double seconds)
+{
+    if (! isOpen())
+        return false;
+
+    const double target = std::max (0.0, seconds);
+
+    // Demuxers place a seek by decoding time or at key frames their index
+    // knows, which can land after the target (reordered frames) or on a
+    // frame the decoder cannot start from. Each miss backs off further,
+    // and the last attempt decodes from the very start.
+    for (const double backOff : { 0.0, 1.0, 5.0 })
+    {
+        const double seekTime = target - backOff;
+        if (backOff > 0.0 && seekTime <= 0.0)
+            break;
+
+        const auto timestamp = originTimestamp + static_cast<int64_t> (std::floor (seekTime / timeBase));
+        if (av_seek_frame (format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+            break;
+
+        resetAfterSeek (target);
+        double firstFrameTime = 0.0;
+        if (decodeForwardTo (target, firstFrameTime) && firstFrameTime <= target + timeTolerance)
+            return true;
+
+        if (abortRequested)
+            return false;
+    }
+
+    seekToStart();
+    resetAfterSeek (target);
+    double firstFrameTime = 0.0;
+    return decodeForwardTo (target, firstFrameTime);
+}
+
+//==============================================================================
+juce::Image VideoDecoder::makeImage()
+{
+    for (auto& pooled : imagePool)
+        if (pooled.getReferenceCount() == 1 && pooled.getBounds() == imageSize)
+            return pooled;
+
+    juce::Image image (juce::Image::ARGB, imageSize.getWidth(), imageSize.getHeight(), false, juce::SoftwareImageType());
+
+    if (imagePool.size() < imagePoolSize)
+        imagePool.push_back (image);
+
+    return image;
+}
+
+juce::Image VideoDecoder::getFrameImage()
+{
+    if (! frameValid)
+        return {};
+
+    const auto sourceFormat = static_cast<AVPixelFormat> (frame->format);
+    scaler.reset (sws_getCachedContext (scaler.release(),
+                                        frame->width, frame->height, sourceFormat,
+                                        imageSize.getWidth(), imageSize.getHeight(), AV_PIX_FMT_BGRA,
+                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (scaler == nullptr)
+        return {};
+
+    if (isYuv (sourceFormat))
+    {
+        // Unlabelled high-definition video is almost always BT.709.
+        auto space = static_cast<int> (frame->colorspace);
+        if (frame->colorspace == AVCOL_SPC_UNSPECIFIED)
+            space = frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+
+        const int fullRange = frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat (sourceFormat) ? 1 : 0;
+        sws_setColorspaceDetails (scaler.get(), sws_getCoefficients (space), fullRange,
+                                  sws_getCoefficients (SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+
+    auto image = makeImage();
+    {
+        // juce::PixelARGB is stored B, G, R, A in memory on this platform.
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
+        int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
+        sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);
+    }
+
+    return image;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+/**
+    Reads the picture of one video file with FFmpeg: opens it, decodes its
+    frames in order, seeks to the frame on screen at a given time and turns a
+    frame into a juce::Image (ARGB, scaled down to fit a maximum size).
+
+    Times are seconds on the video's own timeline: 0 is the earliest
+    timestamp in the file, so a file whose timestamps begin at 10 s (or at
+    1.4 s, as MPEG transport streams do) still starts at 0. Only the picture
+    is decoded; sound streams are skipped.
+
+    Not thread-safe: one thread at a time uses a decoder (the loading thread
+    first, then the playback's decode thread), except requestAbort(), which
+    any thread may call.
+*/
+class VideoDecoder final
+{
+public:
+    /** Sizes the decoder accepts and produces. */
+    struct Limits
+    {
+        /** Frames are converted to images no larger than this (keeping the
+            picture's shape), so memory per frame stays bounded. */
+        int maximumImageWidth = 1920;
+        int maximumImageHeight = 1080;
+
+        /** Videos with more pixels per frame than this are refused as
+            "Unsupported stream" (a little above 8K). */
+        int64_t maximumSourcePixels = 8192LL * 4352LL;
+    };
+
+    VideoDecoder();
+    explicit VideoDecoder (Limits limits);
+    ~VideoDecoder();
+
+    /** Opens a file and its best video stream and positions before the
+        first frame. Fails with "File not found", "Invalid file format" (the
+        file cannot be read as media), "Unsupported stream" (no video
+        stream, no decoder for it, or a picture size it refuses) or
+        FFmpeg's own text for other errors. A decoder opens one file once. */
+    juce::Result open (const juce::File& file);
+
+    bool isOpen() const noexcept { return codec != nullptr; }
+
+    /** The length of the file in seconds from its first timestamp to the
+        end of its longest stream; 0 when the file does not say. */
+    double getDuration() const noexcept { return duration; }
+
+    /** The size the picture is meant to be shown at, pixel shape applied. */
+    juce::Rectangle<int> getDisplaySize() const noexcept { return displaySize; }
+
+    /** The size of the images getFrameImage() returns. */
+    juce::Rectangle<int> getImageSize() const noexcept { return imageSize; }
+
+    /** The stream's average frame rate, 0 when unknown. */
+    double getFrameRate() const noexcept { return frameRate; }
+
+    /** Decodes the next frame, which becomes the current one. Returns false
+        at the end of the stream; a read error also ends the stream. */
+    bool nextFrame();
+
+    /** Makes the current frame the one on screen at `seconds`: the last
+        frame starting at or before it (the first frame for a time before
+        it, the last frame for a time past the end). Seeks to the key frame
+        before and decodes forward. Returns false when no frame is found. */
+    bool seek (double seconds);
+
+    /** True once a frame has been decoded and not yet passed the end. */
+    bool hasFrame() const noexcept { return frameValid; }
+
+    /** Start time and display time of the current frame, in seconds. */
+    double getFrameTime() const noexcept { return frameTime; }
+    double getFrameDuration() const noexcept { return frameDuration; }
+
+    /** Where the last frame decoded ends, in seconds; once nextFrame() has
+        returned false this is where the stream's picture ends. */
+    double getEndOfLastFrame() const noexcept { return lastFrameEnd; }
+
+    /** The current frame as an ARGB image of getImageSize(). Images the
+        caller has let go of are reused, so conversions do not allocate once
+        playback runs. Returns a null image without a current frame. */
+    juce::Image getFrameImage();
+
+    /** Makes a blocking read inside nextFrame() or seek() give up soon;
+        the decoder then reports the end of the stream. Any thread. */
+    void requestAbort() noexcept { abortRequested = true; }
+
+private:
+    //==============================================================================
+    struct FormatContextDeleter { void operator() (AVFormatContext*) const noexcept; };
+    struct CodecContextDeleter { void operator() (AVCodecContext*) const noexcept; };
+    struct FrameDeleter { void operator() (AVFrame*) const noexcept; };
+    struct PacketDeleter { void operator() (AVPacket*) const noexcept; };
+    struct ScalerDeleter { void operator() (SwsContext*) const noexcept; };
+
+    juce::Result openStreams();
+    bool receiveFrame (AVFrame& into);
+    bool decodeForwardTo (double target, double& firstFrameTime);
+    void resetAfterSeek (double target);
+    void seekToStart();
+    double timeOf (const AVFrame& decoded) const;
+    double durationOf (const AVFrame& decoded) const;
+    void takeFrame (AVFrame& decoded);
+    juce::Image makeImage();
+    static int interruptCallback (void* opaque);
+
+    Limits limits;
+    std::unique_ptr<AVFormatContext, FormatContextDeleter> format;
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> codec;
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    std::unique_ptr<AVFrame, FrameDeleter> frame, lookahead;
+    std::vector<juce::Image> imagePool;
+
+    int streamIndex = -1;
+    double timeBase = 0.0;
+    int64_t originTimestamp = 0;
+    double duration = 0.0, frameRate = 0.0, nominalFrameDuration = 0.04;
+    juce::Rectangle<int> displaySize, imageSize;
+
+    bool inputEnded = false, decoderDrained = false;
+    bool frameValid = false, lookaheadValid = false;
+    double frameTime = 0.0, frameDuration = 0.0, lastFrameEnd = 0.0;
+    std::atomic<bool> abortRequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoDecoder)
+};

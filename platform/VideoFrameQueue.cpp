@@ -1,0 +1,31 @@
+#include "platform/VideoFrameQueue.h"
+
+VideoFrameQueue::VideoFrameQueue (size_t maximumFrames)
+    : capacity (std::max<size_t> (1, maximumFrames))
+{
+}
+
+bool VideoFrameQueue::push (VideoFrame frame)
+{
+    if (isFull())
+        return false;
+
+    frames.push_back (std::move (frame));
+    return true;
+}
+
+std::optional<VideoFrame> VideoFrameQueue::takeFrameDue (double position, bool evenIfEarly, int& dropped)
+{
+    if (frames.empty() || (frames.front().time > position && ! evenIfEarly))
+        return std::nullopt;
+
+    while (frames.size() > 1 && frames[1].time <= position)
+    {
+        frames.pop_front();
+        ++dropped;
+    }
+
+    auto due = std::move (frames.front());
+    frames.pop_front();
+    return due;
+}

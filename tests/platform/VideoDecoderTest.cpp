@@ -1,0 +1,286 @@
+#include "platform/VideoDecoder.h"
+
+#include "support/MediaFixtures.h"
+#include "support/VideoFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using testmedia::CountingVideo;
+
+juce::File makeFile (const juce::File& folder, const juce::String& name, const juce::StringArray& ffmpegArguments)
+{
+    const auto file = folder.getChildFile (name);
+    auto arguments = ffmpegArguments;
+    arguments.add (file.getFullPathName());
+    return testmedia::runFfmpeg (arguments) ? file : juce::File();
+}
+
+juce::File makeTruncatedCopy (const juce::File& source, const juce::String& name, double fraction)
+{
+    juce::MemoryBlock data;
+    source.loadFileAsData (data);
+    const auto target = source.getSiblingFile (name);
+    target.replaceWithData (data.getData(), static_cast<size_t> (static_cast<double> (data.getSize()) * fraction));
+    return target;
+}
+
+bool isRed (juce::Colour colour)
+{
+    return colour.getRed() > 200 && colour.getGreen() < 60 && colour.getBlue() < 60;
+}
+
+const char* const colourSource = "color=c=red:s=160x120:r=25:d=0.4";
+} // namespace
+
+TEST (VideoDecoder, DecodesEveryFrameInOrderWithItsTime)
+{
+    const auto folder = testmedia::makeScratchFolder();
+
+    for (const auto& video : testmedia::countingVideos())
+    {
+        SCOPED_TRACE (video.fileName);
+        const auto file = testmedia::makeCountingVideo (folder, video);
+        ASSERT_TRUE (file.existsAsFile());
+
+        VideoDecoder decoder;
+        const auto opened = decoder.open (file);
+        ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+
+        // The last frame lasts as long as the file says; at most one frame
+        // of the slower rate.
+        const auto lastStart = testmedia::countingFrameTime (video, video.frameCount - 1);
+        EXPECT_GT (decoder.getDuration(), lastStart);
+        EXPECT_LE (decoder.getDuration(), lastStart + (video.slowsDown ? 0.1 : 0.04) + 0.001);
+        EXPECT_EQ (decoder.getDisplaySize(), juce::Rectangle<int> (160, 120));
+        EXPECT_EQ (decoder.getImageSize(), juce::Rectangle<int> (160, 120));
+
+        int index = 0;
+        while (decoder.nextFrame())
+        {
+            SCOPED_TRACE ("frame " + std::to_string (index));
+            EXPECT_NEAR (decoder.getFrameTime(), testmedia::countingFrameTime (video, index), 0.002);
+            EXPECT_EQ (testmedia::readVideoFrameCounter (decoder.getFrameImage()), index);
+            ++index;
+        }
+
+        EXPECT_EQ (index, video.frameCount);
+        EXPECT_FALSE (decoder.hasFrame());
+        EXPECT_NEAR (decoder.getEndOfLastFrame(), decoder.getDuration(), 0.002);
+    }
+}
+
+TEST (VideoDecoder, SeekLandsOnTheFrameOnScreenAtTheTarget)
+{
+    // Back and forth across key frames (every 12 frames), exact frame starts,
+    // mid-frame times and both ends.
+    const double targets[] = { 1.31, 0.0, 0.5, 1.96, 0.04, 0.97, 1.03, 5.0, 0.79, 0.48, 1.55, -1.0, 0.44 };
+    const auto folder = testmedia::makeScratchFolder();
+
+    for (const auto& video : testmedia::countingVideos())
+    {
+        SCOPED_TRACE (video.fileName);
+        const auto file = testmedia::makeCountingVideo (folder, video);
+        VideoDecoder decoder;
+        ASSERT_TRUE (decoder.open (file).wasOk());
+
+        for (const auto target : targets)
+        {
+            SCOPED_TRACE ("target " + std::to_string (target));
+            const auto expected = testmedia::countingFrameAt (video, target);
+
+            ASSERT_TRUE (decoder.seek (target));
+            EXPECT_EQ (testmedia::readVideoFrameCounter (decoder.getFrameImage()), expected);
+            EXPECT_NEAR (decoder.getFrameTime(), testmedia::countingFrameTime (video, expected), 0.002);
+
+            // Decoding goes on from the frame after the one sought.
+            if (expected + 1 < video.frameCount)
+            {
+                ASSERT_TRUE (decoder.nextFrame());
+                EXPECT_EQ (testmedia::readVideoFrameCounter (decoder.getFrameImage()), expected + 1);
+            }
+        }
+    }
+}
+
+TEST (VideoDecoder, OpenSaysWhyAFileCannotBeShown)
+{
+    const auto folder = testmedia::makeScratchFolder();
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+        const char* expected;
+        VideoDecoder::Limits limits {};
+    };
+
+    const Case cases[] = {
+        { "missing file", [&] { return folder.getChildFile ("missing.mp4"); }, "File not found" },
+        { "folder", [&] { return folder; }, "File not found" },
+        { "text file named .mp4", [&]
+          {
+              const auto file = folder.getChildFile ("notes.mp4");
+              file.replaceWithText ("These are notes, not a video.\n");
+              return file;
+          },
+          "Invalid file format" },
+        { "empty file", [&]
+          {
+              const auto file = folder.getChildFile ("empty.avi");
+              file.create();
+              return file;
+          },
+          "Invalid file format" },
+        { "MP4 cut before its index", [&]
+          {
+              const auto whole = testmedia::makeCountingVideo (folder, testmedia::countingVideos()[0]);
+              return makeTruncatedCopy (whole, "cut.mp4", 0.5);
+          },
+          "Invalid file format" },
+        { "sound only", [&]
+          { return makeFile (folder, "sound.mp4", { "-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "aac" }); },
+          "Unsupported stream" },
+        { "sound with cover art", [&]
+          {
+              return makeFile (folder, "song.mp3", { "-f", "lavfi", "-i", "sine=duration=0.5", "-f", "lavfi", "-i", "color=s=64x64:d=0.04", "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "mjpeg", "-frames:v", "1", "-disposition:v", "attached_pic" });
+          },
+          "Unsupported stream" },
+        { "picture over the size limit", [&]
+          { return makeFile (folder, "big.mp4", { "-f", "lavfi", "-i", colourSource, "-c:v", "libx264", "-preset", "ultrafast" }); },
+          "Unsupported stream",
+          { 1920, 1080, 100 * 100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = c.make();
+
+        VideoDecoder decoder (c.limits);
+        const auto result = decoder.open (file);
+
+        EXPECT_EQ (result.getErrorMessage(), c.expected);
+        EXPECT_FALSE (decoder.isOpen());
+        EXPECT_FALSE (decoder.nextFrame());
+        EXPECT_FALSE (decoder.seek (0.5));
+        EXPECT_FALSE (decoder.getFrameImage().isValid());
+    }
+}
+
+TEST (VideoDecoder, OpensDamagedAndUnusualFilesWithoutFailing)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto& counting = testmedia::countingVideos()[0];
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+        double duration;
+        juce::Rectangle<int> displaySize, imageSize;
+        int minimumFrames, maximumFrames;
+    };
+
+    const Case cases[] = {
+        { "index first, second half missing", [&]
+          {
+              const auto counted = testmedia::makeCountingVideo (folder, counting);
+              const auto whole = makeFile (folder, "faststart.mp4", { "-i", counted.getFullPathName(), "-c", "copy", "-movflags", "+faststart" });
+              return makeTruncatedCopy (whole, "faststart-cut.mp4", 0.5);
+          },
+          2.0, { 160, 120 }, { 160, 120 }, 1, 49 },
+        { "damaged bytes in the middle", [&]
+          {
+              const auto file = testmedia::makeCountingVideo (folder, counting);
+              juce::MemoryBlock data;
+              file.loadFileAsData (data);
+              juce::Random random (7);
+              for (auto i = data.getSize() / 3; i < data.getSize() * 2 / 3; i += 7)
+                  data[i] = static_cast<char> (random.nextInt (256));
+              file.replaceWithData (data.getData(), data.getSize());
+              return file;
+          },
+          2.0, { 160, 120 }, { 160, 120 }, 1, 50 },
+        { "video stream without frames", [&]
+          { return makeFile (folder, "no-frames.avi", { "-f", "lavfi", "-i", colourSource, "-frames:v", "0", "-c:v", "mpeg4" }); },
+          0.0, { 160, 120 }, { 160, 120 }, 0, 0 },
+        { "4000 x 3000 picture", [&]
+          { return makeFile (folder, "large.mp4", { "-f", "lavfi", "-i", "color=c=red:s=4000x3000:r=25:d=0.04", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" }); },
+          0.04, { 4000, 3000 }, { 1440, 1080 }, 1, 1 },
+        { "non-square pixels", [&]
+          { return makeFile (folder, "wide-pixels.mp4", { "-f", "lavfi", "-i", colourSource, "-vf", "setsar=2", "-c:v", "libx264", "-preset", "ultrafast" }); },
+          0.4, { 320, 120 }, { 320, 120 }, 10, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = c.make();
+        ASSERT_TRUE (file.existsAsFile());
+
+        VideoDecoder decoder;
+        const auto opened = decoder.open (file);
+        ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+        EXPECT_NEAR (decoder.getDuration(), c.duration, 0.05);
+        EXPECT_EQ (decoder.getDisplaySize(), c.displaySize);
+        EXPECT_EQ (decoder.getImageSize(), c.imageSize);
+
+        int frames = 0;
+        while (decoder.nextFrame())
+        {
+            const auto image = decoder.getFrameImage();
+            ASSERT_EQ (image.getBounds(), c.imageSize);
+            ++frames;
+        }
+
+        EXPECT_GE (frames, c.minimumFrames);
+        EXPECT_LE (frames, c.maximumFrames);
+
+        // Seeking anywhere, past the end included, finds a frame exactly
+        // when there is one.
+        EXPECT_EQ (decoder.seek (0.2), frames > 0);
+        EXPECT_EQ (decoder.seek (10.0), frames > 0);
+        EXPECT_EQ (decoder.hasFrame(), frames > 0);
+    }
+}
+
+TEST (VideoDecoder, ImagesAreOpaqueWithTheVideosColoursAndNeverChangeWhileHeld)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto& video = testmedia::countingVideos()[0];
+    VideoDecoder decoder;
+    ASSERT_TRUE (decoder.open (testmedia::makeCountingVideo (folder, video)).wasOk());
+
+    ASSERT_TRUE (decoder.seek (3 / 25.0));
+    const auto held = decoder.getFrameImage();
+    ASSERT_EQ (held.getFormat(), juce::Image::ARGB);
+
+    for (const auto& point : { juce::Point<int> (0, 0), { 30, 10 }, { 159, 59 }, { 5, 70 }, { 80, 100 }, { 159, 119 } })
+    {
+        SCOPED_TRACE (point.toString());
+        const auto colour = held.getPixelAt (point.x, point.y);
+        EXPECT_EQ (colour.getAlpha(), 255);
+        EXPECT_EQ (isRed (colour), point.y >= 60);
+    }
+
+    // A held image is never written again; a released one is reused.
+    const auto* heldPixels = juce::Image::BitmapData (held, juce::Image::BitmapData::readOnly).data;
+    auto released = decoder.getFrameImage();
+    EXPECT_NE (juce::Image::BitmapData (released, juce::Image::BitmapData::readOnly).data, heldPixels);
+    const auto* releasedPixels = juce::Image::BitmapData (released, juce::Image::BitmapData::readOnly).data;
+    released = {};
+
+    for (int frame = 4; frame < 10; ++frame)
+    {
+        ASSERT_TRUE (decoder.nextFrame());
+        const auto image = decoder.getFrameImage();
+        EXPECT_EQ (juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data, releasedPixels);
+        EXPECT_EQ (testmedia::readVideoFrameCounter (image), frame);
+    }
+
+    EXPECT_EQ (testmedia::readVideoFrameCounter (held), 3);
+}
