@@ -23,6 +23,21 @@ constexpr const char* unsupportedStreamText = "Unsupported stream";
 // playback queue holds keeps allocation out of steady playback.
 constexpr size_t imagePoolSize = 8;
 
+// FFmpeg's libraries are not built for ThreadSanitizer, which cannot see the
+// atomics that order their worker threads; under it the decoder runs on the
+// calling thread alone, so every report concerns this program's own threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool decoderWorkerThreadsAllowed = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool decoderWorkerThreadsAllowed = false;
+#else
+constexpr bool decoderWorkerThreadsAllowed = true;
+#endif
+#else
+constexpr bool decoderWorkerThreadsAllowed = true;
+#endif
+
 // Frame times come from integer timestamps; a target given in seconds that
 // names a frame's start exactly must select that frame despite rounding.
 constexpr double timeTolerance = 1.0e-6;
@@ -195,6 +210,8 @@ juce::Result VideoDecoder::openStreams()
     // pictures get fewer threads so the decoder's memory stays modest.
     const auto cores = std::max (1, juce::SystemStats::getNumCpus());
     codec->thread_count = bestPixels > 3840LL * 2160LL ? std::min (2, cores) : std::min (8, cores);
+    if (! decoderWorkerThreadsAllowed)
+        codec->thread_count = 1;
 
     if (avcodec_open2 (codec.get(), decoder, nullptr) < 0)
     {
