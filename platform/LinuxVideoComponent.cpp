@@ -38,7 +38,9 @@ juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
         currentFrameTime = decoder->getFrameTime();
     }
 
-    url = newUrl;
+    // juce::URL's copy assignment copies its empty post data with a null
+    // memcpy (undefined behaviour); a copy moved in avoids it.
+    url = juce::URL (newUrl);
     duration = decoder->getDuration();
     nativeSize = decoder->getDisplaySize();
     clock.setPosition (0.0, PlaybackClock::now());

@@ -116,7 +116,8 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
         {
             ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
             EXPECT_TRUE (video.isVideoOpen());
-            EXPECT_EQ (video.getVideoURL(), c.url);
+            // juce::URL's == compares empty post data with a null memcmp.
+            EXPECT_EQ (video.getVideoURL().toString (true), c.url.toString (true));
             EXPECT_NEAR (video.getVideoDuration(), 2.0, 0.001);
             EXPECT_EQ (video.getVideoNativeSize(), juce::Rectangle<int> (160, 120));
             EXPECT_EQ (shownCounter (video), 0);

@@ -26,7 +26,7 @@ TEST (VideoBackend, RealAndFakeKeepTheSameContract)
 
         fake.nextLoadResult = juce::Result::ok();
         ASSERT_TRUE (backend->load (video).wasOk());
-        EXPECT_EQ (backend->getVideoURL(), video);
+        EXPECT_EQ (backend->getVideoURL().toString (true), video.toString (true));
         EXPECT_NEAR (backend->getVideoDuration(), 2.0, 0.001);
 
         backend->setPlayPosition (5.0);

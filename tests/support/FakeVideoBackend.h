@@ -29,7 +29,9 @@ public:
         if (nextLoadResult.failed())
             return nextLoadResult;
 
-        url = newUrl;
+        // juce::URL's copy assignment copies its empty post data with a null
+        // memcpy (undefined behaviour); a copy moved in avoids it.
+        url = juce::URL (newUrl);
         duration = nextDuration;
         return juce::Result::ok();
     }
