@@ -1,0 +1,53 @@
+#include "JsonReading.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace
+{
+const nlohmann::json nullValue;
+
+template <typename Integer>
+Integer toInteger (const nlohmann::json& value)
+{
+    if (value.is_number_float())
+    {
+        const auto number = value.get<double>();
+
+        // The bounds of a two's-complement type are -2^n and 2^n exactly, so
+        // both are representable as doubles.
+        const auto lowest = static_cast<double> (std::numeric_limits<Integer>::min());
+        const auto beyond = -lowest;
+
+        if (! (number > lowest - 1.0 && number < beyond))
+            throw std::out_of_range ("number out of range: " + value.dump());
+    }
+
+    return value.get<Integer>();
+}
+} // namespace
+
+const nlohmann::json& jsonMember (const nlohmann::json& object, const char* key)
+{
+    if (object.is_null())
+        return nullValue;
+
+    if (! object.is_object())
+        return object.at (key); // throws the library's type error for this type
+
+    const auto found = object.find (key);
+    return found != object.end() ? *found : nullValue;
+}
+
+int jsonToInt (const nlohmann::json& value)
+{
+    return toInteger<int> (value);
+}
+
+int64_t jsonToInt64 (const nlohmann::json& value)
+{
+    // long long rather than int64_t: the library's conversion to its own
+    // integer type refuses booleans, the generic one accepts them.
+    return static_cast<int64_t> (toInteger<long long> (value));
+}

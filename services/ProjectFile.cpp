@@ -1,0 +1,198 @@
+#include "ProjectFile.h"
+
+#include "model/ProjectDataController.h"
+#include "services/AppSettings.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace
+{
+/** A project document nests eight levels deep; anything far deeper is not
+    one, and would only cost stack in the recursive copies and dumps. */
+constexpr int maximumDepth = 32;
+
+ProjectOpenResult failure (ProjectOpenStatus status, juce::String error)
+{
+    return { status, {}, std::move (error) };
+}
+
+bool startsWithUtf16Mark (const juce::MemoryBlock& data)
+{
+    if (data.getSize() < 2)
+        return false;
+
+    const auto first = static_cast<juce::uint8> (data[0]);
+    const auto second = static_cast<juce::uint8> (data[1]);
+    return (first == 0xff && second == 0xfe) || (first == 0xfe && second == 0xff);
+}
+} // namespace
+
+juce::File localFileOf (const juce::URL& url)
+{
+    return url.isLocalFile() ? url.getLocalFile() : juce::File();
+}
+
+std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileContent, juce::String* error)
+{
+    // UTF-8 goes to the parser as it is (the parser skips a byte-order mark
+    // and refuses malformed UTF-8); UTF-16 is converted first.
+    const auto text = startsWithUtf16Mark (fileContent)
+                          ? juce::String::createStringFromData (fileContent.getData(), static_cast<int> (fileContent.getSize())).toStdString()
+                          : std::string (static_cast<const char*> (fileContent.getData()), fileContent.getSize());
+
+    const nlohmann::json::parser_callback_t limitDepth = [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
+    {
+        if (depth > maximumDepth)
+            throw std::length_error ("JSON nested too deeply");
+
+        return true;
+    };
+
+    try
+    {
+        return nlohmann::json::parse (text, limitDepth);
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        if (error != nullptr)
+            *error = e.what();
+    }
+    catch (const std::length_error& e)
+    {
+        if (error != nullptr)
+            *error = e.what();
+    }
+
+    return std::nullopt;
+}
+
+bool writeProjectText (const juce::File& target, const std::string& text)
+{
+    if (target == juce::File() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (! out.openedOk() || ! out.write (text.data(), text.size()))
+            return false;
+
+        // A compact dump holds no line feed, so there is nothing to turn into
+        // CR LF. flush() also syncs the file to the disk.
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+//==============================================================================
+bool saveProject (const juce::URL& target, ProjectDataController& controller, AppSettings& settings)
+{
+    const auto file = localFileOf (target);
+
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    std::string text;
+
+    try
+    {
+        text = controller.toJson().dump();
+    }
+    catch (const nlohmann::json::exception&)
+    {
+        return false; // a text that is not UTF-8 cannot be stored
+    }
+
+    if (! writeProjectText (file, text))
+        return false;
+
+    controller.setDirty (false);
+    settings.addRecentProject (target);
+    return true;
+}
+
+ProjectOpenResult openProject (const juce::URL& projectUrl, ProjectDataController& controller, AppSettings& settings)
+{
+    const auto file = localFileOf (projectUrl);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return failure (ProjectOpenStatus::fileMissing, "No project file at " + projectUrl.toString (false));
+
+    juce::MemoryBlock content;
+
+    if (! file.loadFileAsData (content))
+        return failure (ProjectOpenStatus::unreadable, "Cannot read " + file.getFullPathName());
+
+    juce::String error;
+    auto document = parseProjectText (content, &error);
+
+    if (! document.has_value())
+        return failure (ProjectOpenStatus::unreadable, error);
+
+    std::optional<ProjectDataController::Document> reading;
+
+    try
+    {
+        reading.emplace (controller.readDocument (*document));
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        return failure (ProjectOpenStatus::unreadable, e.what());
+    }
+    catch (const std::invalid_argument& e)
+    {
+        return failure (ProjectOpenStatus::unreadable, e.what());
+    }
+    catch (const std::out_of_range& e)
+    {
+        return failure (ProjectOpenStatus::unreadable, e.what());
+    }
+
+    const auto video = localFileOf (reading->project.videoUrl);
+
+    if (video == juce::File() || ! video.existsAsFile())
+        return { ProjectOpenStatus::videoMissing, std::move (*document), "No video at " + reading->project.videoUrl.toString (false) };
+
+    controller.clear();
+    settings.addRecentProject (projectUrl);
+    controller.replaceDocument (std::move (*reading));
+    return { ProjectOpenStatus::opened, {}, {} };
+}
+
+ProjectOpenResult retrieveVideo (const nlohmann::json& document, const juce::URL& projectUrl, const juce::URL& videoUrl,
+                                 ProjectDataController& controller, AppSettings& settings)
+{
+    const auto videoText = videoUrl.toString (false);
+
+    if (videoText.isEmpty())
+        return failure (ProjectOpenStatus::nothingDone, {});
+
+    if (! document.is_object())
+        return failure (ProjectOpenStatus::unreadable, "The kept document is not a project");
+
+    auto updated = document;
+    updated["videoUrl"] = videoText.toStdString();
+
+    std::string text;
+
+    try
+    {
+        text = updated.dump();
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        return failure (ProjectOpenStatus::notRewritten, e.what());
+    }
+
+    if (! writeProjectText (localFileOf (projectUrl), text))
+        return failure (ProjectOpenStatus::notRewritten, "Cannot write " + projectUrl.toString (false));
+
+    return openProject (projectUrl, controller, settings);
+}
