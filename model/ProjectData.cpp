@@ -14,6 +14,17 @@ ProjectData::ProjectData()
         sections.add (std::make_unique<Section> (type));
 }
 
+ProjectData& ProjectData::operator= (const ProjectData& other)
+{
+    // Copy, then move: juce::URL's copy assignment hands memcpy a null
+    // pointer for its empty post data, which the undefined-behaviour
+    // sanitizer stops on; its copy constructor does not.
+    if (this != &other)
+        *this = ProjectData (other);
+
+    return *this;
+}
+
 ProjectData ProjectData::withoutSections()
 {
     return ProjectData (NoSections {});

@@ -32,6 +32,14 @@ public:
         video, package 0, music at 0 dB and the video's own sound at -60 dB. */
     ProjectData();
 
+    ProjectData (const ProjectData&) = default;
+    ProjectData (ProjectData&&) noexcept = default;
+    ProjectData& operator= (ProjectData&&) noexcept = default;
+
+    /** Deep, as the copy constructor; assigning a document to itself changes
+        nothing. */
+    ProjectData& operator= (const ProjectData& other);
+
     /** A document with no sections; everything else as the default. */
     static ProjectData withoutSections();
 

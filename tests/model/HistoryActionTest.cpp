@@ -164,7 +164,7 @@ TEST (HistoryAction, Descriptions)
         SCOPED_TRACE (c.expected);
         ProjectData document;
         document.packageId = c.packageId;
-        document.videoUrl = c.videoUrl;
+        document.videoUrl = juce::URL (c.videoUrl); // copy-constructed: see ProjectData::operator=
         const HistoryAction entry (document, c.type);
         const auto action = juce::String (c.name).isEmpty() ? entry : HistoryAction (entry, c.name, juce::Colours::green);
         EXPECT_EQ (action.getDescription (catalogue.assets, false), c.expected);
