@@ -82,3 +82,10 @@ target_compile_options(velmora_warnings INTERFACE -Werror=return-type)
 
 set_source_files_properties(${_velmora_sources} PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:velmora_warnings,INTERFACE_COMPILE_OPTIONS>")
+
+# JUCE 7.0.5 copies empty memory blocks with memcpy (null, null, 0), which the
+# undefined-behaviour sanitizer stops on; that check stays on for our code.
+if(VELMORA_SANITIZE STREQUAL "address")
+    file(GLOB _juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+    set_source_files_properties(${_juce_module_units} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute")
+endif()
