@@ -63,16 +63,29 @@ GlibcRandom& generator()
     static GlibcRandom instance { 1 };
     return instance;
 }
+
+long long& drawCount()
+{
+    static long long count = 0;
+    return count;
+}
 } // namespace
 
 int crtRand()
 {
+    ++drawCount();
     return generator().next();
 }
 
 void resetCrtRandToUnseeded()
 {
     generator() = GlibcRandom { 1 };
+    drawCount() = 0;
+}
+
+long long crtRandDrawCount()
+{
+    return drawCount();
 }
 
 void resetCrtRandToStartUp()

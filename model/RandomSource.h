@@ -33,3 +33,8 @@ void resetCrtRandToStartUp();
 
 /** Puts the generator back to its unseeded state (nothing drawn yet). */
 void resetCrtRandToUnseeded();
+
+/** How many values have been drawn since the generator was last unseeded
+    (crtRandStartUpDraws as main() begins, and after resetCrtRandToStartUp).
+    Lets tests account for the draws an operation consumes. */
+long long crtRandDrawCount();

@@ -34,3 +34,16 @@ TEST (RandomSource, OtherRandCallersDoNotShiftTheSequence)
     std::rand();
     EXPECT_EQ (crtRand(), a);
 }
+
+TEST (RandomSource, DrawCountIsThePositionInTheSequence)
+{
+    resetCrtRandToUnseeded();
+    EXPECT_EQ (crtRandDrawCount(), 0);
+
+    resetCrtRandToStartUp();
+    EXPECT_EQ (crtRandDrawCount(), crtRandStartUpDraws);
+
+    crtRand();
+    crtRand();
+    EXPECT_EQ (crtRandDrawCount(), crtRandStartUpDraws + 2);
+}

@@ -10,6 +10,7 @@
 
 int main()
 {
+    const auto drawnBeforeMain = crtRandDrawCount();
     const auto firstDraw = crtRand();
 
     // The reference: the C library's own unseeded rand() on this platform.
@@ -21,9 +22,10 @@ int main()
     // Referencing the table keeps its start-up code in the link.
     const bool tableBuilt = scorePartTypes.size() == 6;
 
-    if (firstDraw != expected || ! tableBuilt)
+    if (firstDraw != expected || drawnBeforeMain != crtRandStartUpDraws || ! tableBuilt)
     {
-        std::printf ("first draw %d, expected %d (table built: %d)\n", firstDraw, expected, tableBuilt ? 1 : 0);
+        std::printf ("first draw %d, expected %d; %lld values drawn before main (table built: %d)\n",
+                     firstDraw, expected, drawnBeforeMain, tableBuilt ? 1 : 0);
         return EXIT_FAILURE;
     }
 
