@@ -23,6 +23,10 @@ constexpr const char* unsupportedStreamText = "Unsupported stream";
 // playback queue holds keeps allocation out of steady playback.
 constexpr size_t imagePoolSize = 8;
 
+// A target this little ahead of the current frame (seconds) is reached by
+// decoding on, which costs less than a seek back to the key frame.
+constexpr double forwardDecodeReach = 1.0;
+
 // FFmpeg's libraries are not built for ThreadSanitizer, which cannot see the
 // atomics that order their worker threads; under it the decoder runs on the
 // calling thread alone, so every report concerns this program's own threads.
@@ -405,6 +409,22 @@ bool VideoDecoder::decodeForwardTo (double target, double& firstFrameTime)
     return found;
 }
 
+bool VideoDecoder::decodeForwardFromCurrent (double target)
+{
+    for (;;)
+    {
+        if (! lookaheadValid && ! receiveFrame (*lookahead))
+            return true; // the end: the last frame stays on screen
+
+        lookaheadValid = true;
+        if (timeOf (*lookahead) > target + timeTolerance)
+            return true;
+
+        lookaheadValid = false;
+        takeFrame (*lookahead);
+    }
+}
+
 void VideoDecoder::resetAfterSeek (double target)
 {
     avcodec_flush_buffers (codec.get());
@@ -438,6 +458,9 @@ bool VideoDecoder::seek (double seconds)
         return false;
 
     const double target = std::max (0.0, seconds);
+
+    if (frameValid && target + timeTolerance >= frameTime && target - frameTime <= forwardDecodeReach)
+        return decodeForwardFromCurrent (target);
 
     // Demuxers place a seek by decoding time or at key frames their index
     // knows, which can land after the target (reordered frames) or on a

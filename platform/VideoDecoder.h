@@ -75,7 +75,8 @@ public:
     /** Makes the current frame the one on screen at `seconds`: the last
         frame starting at or before it (the first frame for a time before
         it, the last frame for a time past the end). Seeks to the key frame
-        before and decodes forward. Returns false when no frame is found. */
+        before and decodes forward, or only decodes on when the target is
+        less than a second ahead. Returns false when no frame is found. */
     bool seek (double seconds);
 
     /** True once a frame has been decoded and not yet passed the end. */
@@ -109,6 +110,7 @@ private:
     juce::Result openStreams();
     bool receiveFrame (AVFrame& into);
     bool decodeForwardTo (double target, double& firstFrameTime);
+    bool decodeForwardFromCurrent (double target);
     void resetAfterSeek (double target);
     void seekToStart();
     double timeOf (const AVFrame& decoded) const;

@@ -75,9 +75,10 @@ TEST (VideoDecoder, DecodesEveryFrameInOrderWithItsTime)
 
 TEST (VideoDecoder, SeekLandsOnTheFrameOnScreenAtTheTarget)
 {
-    // Back and forth across key frames (every 12 frames), exact frame starts,
-    // mid-frame times and both ends.
-    const double targets[] = { 1.31, 0.0, 0.5, 1.96, 0.04, 0.97, 1.03, 5.0, 0.79, 0.48, 1.55, -1.0, 0.44 };
+    // Back and forth across key frames (every 12 frames), short steps ahead
+    // (decoded on) and long ones (sought), exact frame starts, mid-frame
+    // times and both ends.
+    const double targets[] = { 1.31, 0.0, 0.5, 1.96, 2.5, 0.04, 0.97, 1.03, 5.0, 0.79, 0.48, 1.55, -1.0, 0.44 };
     const auto folder = testmedia::makeScratchFolder();
 
     for (const auto& video : testmedia::countingVideos())
