@@ -8,38 +8,12 @@ AudioDataWrapper::AudioDataWrapper (std::string text, AlertBase* alertTarget)
     : JsonWrapper (std::move (text), alertTarget)
 {
     for (const auto& element : json)
-    {
-        auto sample = std::make_unique<Sample> (element, alert);
-
-        if (! isSafeAssetFileName (sample->name))
-        {
-            reportRefusedRecord (alert, "File : " + sample->name + " / unsafe file name");
-            continue;
-        }
-
-        samples.push_back (keepCatalogueSample (std::move (sample)));
-    }
+        keepSampleIfSafe (samples, std::make_unique<Sample> (element, alert), alert);
 }
 
 void AudioDataWrapper::updateFromJson (std::string text)
 {
-    const auto info = parseJsonText (text);
-
-    for (const auto& element : info)
-    {
-        const auto id = getJsonInt (element, "id");
-
-        for (auto* sample : samples)
-        {
-            if (sample->id != id)
-                continue;
-
-            auto url = getJsonString (element, "sampleUrl");
-
-            if (! url.empty())
-                sample->sampleUrl = std::move (url);
-        }
-    }
+    mergeSampleUrls (samples, text, UrlMerge::everyMatch);
 }
 
 void AudioDataWrapper::linkSamplesToPackage (Package& package) const

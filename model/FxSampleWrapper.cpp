@@ -14,37 +14,13 @@ FxSampleWrapper::FxSampleWrapper (std::string text, AlertBase* alertTarget)
         sample->gain = static_cast<float> (getJsonInt (element, "gain"));
         sample->riserPoint = parseScoreTime (getJsonString (element, "riserPoint"));
 
-        if (! isSafeAssetFileName (sample->name))
-        {
-            reportRefusedRecord (alert, "File : " + sample->name + " / unsafe file name");
-            continue;
-        }
-
-        samples.push_back (keepCatalogueSample (std::move (sample)));
+        keepSampleIfSafe (samples, std::move (sample), alert);
     }
 }
 
 void FxSampleWrapper::updateFromJson (std::string text)
 {
-    const auto info = parseJsonText (text);
-
-    for (const auto& element : info)
-    {
-        const auto id = getJsonInt (element, "id");
-
-        for (auto* sample : samples)
-        {
-            if (sample->id != id)
-                continue;
-
-            auto url = getJsonString (element, "sampleUrl");
-
-            if (! url.empty())
-                sample->sampleUrl = std::move (url);
-
-            break;
-        }
-    }
+    mergeSampleUrls (samples, text, UrlMerge::firstMatch);
 }
 
 void FxSampleWrapper::linkSamplesToFxPack (FXPack& pack) const

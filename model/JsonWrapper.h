@@ -3,9 +3,12 @@
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class AlertBase;
+struct Sample;
 
 /**
     Base of the catalogue documents: each is built from one JSON text of the
@@ -42,3 +45,20 @@ private:
     unsafe (a file name leaving its folder, a tempo that is not positive):
     one AlertType::JsonError alert with the message. */
 void reportRefusedRecord (AlertBase* alert, const std::string& message);
+
+/** Keeps a sample read from the catalogue for the whole run and adds it to a
+    document's list, unless its file name could leave the asset store: such a
+    record is refused with reportRefusedRecord and dropped. */
+void keepSampleIfSafe (std::vector<Sample*>& samples, std::unique_ptr<Sample> sample, AlertBase* alert);
+
+/** Which samples a download address goes to when several share an id. */
+enum class UrlMerge
+{
+    everyMatch,
+    firstMatch
+};
+
+/** Merges the {"id", "sampleUrl"} elements of a download text into the
+    samples with that id; an empty or missing URL changes nothing.
+    @throws nlohmann::json::parse_error, nlohmann::json::type_error */
+void mergeSampleUrls (const std::vector<Sample*>& samples, const std::string& text, UrlMerge which);

@@ -61,31 +61,16 @@ void vectorRamp (float offset, float slope, float* dst, int len)
 
 namespace
 {
-inline float interpolateAt (float x, const float* values, uint64_t numValues) noexcept
+/*  Positions come as float (the renderer's ramps) or double (long sounds).
+    The order of the tests matters: a NaN fails both comparisons and ends up
+    with the last value. */
+template <typename Position>
+inline float interpolateAt (Position x, const float* values, uint64_t numValues) noexcept
 {
-    // The order of the tests matters: a NaN fails both comparisons and ends
-    // up with the last value.
-    if (x < 0.0f)
+    if (x < Position (0))
         return values[0];
 
-    if (x < static_cast<float> (numValues - 1))
-    {
-        const auto f = std::floor (x);
-        const auto k = static_cast<size_t> (f);
-        const auto t = x - f;
-        return static_cast<float> (static_cast<double> (values[k]) * (1.0 - static_cast<double> (t))
-                                   + static_cast<double> (t * values[k + 1]));
-    }
-
-    return values[numValues - 1];
-}
-
-inline float interpolateAt (double x, const float* values, uint64_t numValues) noexcept
-{
-    if (x < 0.0)
-        return values[0];
-
-    if (x < static_cast<double> (numValues - 1))
+    if (x < static_cast<Position> (numValues - 1))
     {
         const auto f = std::floor (x);
         const auto k = static_cast<size_t> (f);
