@@ -1,0 +1,118 @@
+#include "Track.h"
+
+#include "VectorOperations.h"
+
+#include <cmath>
+
+float decibelsToGain (float decibels)
+{
+    // The sum is formed in single precision on purpose: every gain of the
+    // program follows this exact rounding.
+    const auto shifted = static_cast<double> (decibels + 100.0f);
+    return static_cast<float> (std::exp ((shifted - 100.0) * 0.11512925464970002));
+}
+
+float playbackGainForDecibels (float decibels)
+{
+    return decibels <= -60.0f ? 0.0f : decibelsToGain (decibels);
+}
+
+//==============================================================================
+void Track::setFormat (uint64_t channels, double rate)
+{
+    freeBuffers();
+    numChannels = channels;
+    sampleRate = rate;
+    buffers.clear();
+    buffers.resize (static_cast<size_t> (channels));
+    pointers.assign (static_cast<size_t> (channels), nullptr);
+}
+
+void Track::setLength (uint64_t newLength)
+{
+    freeBuffers();
+
+    for (size_t c = 0; c < buffers.size(); ++c)
+    {
+        buffers[c].resize (static_cast<size_t> (newLength), 0.0f);
+        pointers[c] = buffers[c].data();
+    }
+
+    length = newLength;
+}
+
+void Track::clear()
+{
+    for (auto& buffer : buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+void Track::freeBuffers()
+{
+    // Released one channel at a time, so a reallocation never holds two
+    // copies of the whole track.
+    for (size_t c = 0; c < buffers.size(); ++c)
+    {
+        std::vector<float>().swap (buffers[c]);
+        pointers[c] = nullptr;
+    }
+
+    length = 0;
+}
+
+//==============================================================================
+void Track::setGainOffset (const float* decibels)
+{
+    gainOffset = decibels;
+    refreshGainOffset();
+}
+
+void Track::refreshGainOffset()
+{
+    liveGainOffset.store (gainOffset != nullptr ? *gainOffset : 0.0f, std::memory_order_relaxed);
+}
+
+float Track::getPlaybackGain (bool live) const
+{
+    auto decibels = gain;
+
+    if (live && gainOffset != nullptr)
+        decibels += liveGainOffset.load (std::memory_order_relaxed);
+
+    return playbackGainForDecibels (decibels);
+}
+
+void Track::readBlock (float* dst, int count, uint64_t channel, int64_t start, bool live) const
+{
+    if (dst == nullptr || count <= 0)
+        return;
+
+    vectorZero (dst, count);
+
+    const auto* source = getChannel (channel);
+
+    if (source == nullptr)
+        return;
+
+    // Only the part of [start, start + count) that lies inside the track is
+    // read; the rest stays 0.
+    const auto end = static_cast<int64_t> (length);
+    const auto first = std::max<int64_t> (start, 0);
+    const auto last = std::min<int64_t> (start + count, end);
+
+    if (first >= last)
+        return;
+
+    vectorMultiplyByConstant (source + first, getPlaybackGain (live),
+                              dst + (first - start), static_cast<int> (last - first));
+}
+
+float* Track::getChannel (uint64_t channel) noexcept
+{
+    return channel < pointers.size() ? pointers[static_cast<size_t> (channel)] : nullptr;
+}
+
+const float* Track::getChannel (uint64_t channel) const noexcept
+{
+    return channel < pointers.size() ? pointers[static_cast<size_t> (channel)] : nullptr;
+}

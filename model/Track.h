@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+/** The gain law of the whole program: 10^(dB / 20), computed as
+    exp (((dB + 100) - 100) * ln 10 / 20) with dB + 100 formed in single
+    precision and the rest in double, rounded to float. No silence rule. */
+float decibelsToGain (float decibels);
+
+/** The gain a track plays at: 0 at -60 dB or less, else decibelsToGain. */
+float playbackGainForDecibels (float decibels);
+
+/**
+    One multichannel float buffer of a Song: the generated music (track 0) or
+    the video's own sound (track 1), with its own gain in dB and optionally
+    the address of a project volume (dB) that is added to it in playback.
+
+    A track owns its channel buffers. It never owns what its gain offset points
+    at: that float belongs to the project and is written by the volume control
+    on the message thread. The audio thread never reads it; it reads a copy
+    that refreshGainOffset takes on the message thread.
+
+    Threads: the buffers, length and format change only on the message thread
+    under the owning AudioKernel's song lock; readBlock runs on the audio
+    thread or an export thread under the same lock.
+*/
+class Track final
+{
+public:
+    Track() = default;
+
+    //==============================================================================
+    /** Sets the channel count and rate and drops any content (length 0). */
+    void setFormat (uint64_t channels, double rate);
+
+    /** Reallocates every channel to the new length (samples) and zeroes it. */
+    void setLength (uint64_t newLength);
+
+    /** Zeroes every channel over the whole length. */
+    void clear();
+
+    /** Frees the channel buffers; the length becomes 0. */
+    void freeBuffers();
+
+    //==============================================================================
+    /** The track's own gain in dB (track 0 of a Song plays at -3). */
+    void setGain (float decibels)                { gain = decibels; }
+    float getGain() const noexcept               { return gain; }
+
+    /** Points the track at a project volume in dB (null for none) and takes
+        its current value. Message thread. */
+    void setGainOffset (const float* decibels);
+    const float* getGainOffset() const noexcept  { return gainOffset; }
+
+    /** Takes the current value of the project volume the track points at, for
+        the audio thread to hear from its next block. Message thread. */
+    void refreshGainOffset();
+
+    /** The linear gain of a mix: the track's gain plus, in a live mix, its
+        gain offset; 0 at -60 dB or less. */
+    float getPlaybackGain (bool live) const;
+
+    /** dst[j] = playback gain * channel[start + j] for the positions inside
+        the track, 0 elsewhere (before 0, past the length, or a channel the
+        track does not have), for j < count. */
+    void readBlock (float* dst, int count, uint64_t channel, int64_t start, bool live) const;
+
+    //==============================================================================
+    uint64_t getLength() const noexcept          { return length; }
+    uint64_t getNumChannels() const noexcept     { return numChannels; }
+    double getSampleRate() const noexcept        { return sampleRate; }
+
+    /** The channel buffers (getNumChannels() of them, getLength() samples
+        each); null entries while the track has no content. */
+    float* const* getChannels() noexcept                     { return pointers.data(); }
+    const float* const* getChannels() const noexcept         { return pointers.data(); }
+
+    /** One channel's buffer, or null for a channel the track does not have. */
+    float* getChannel (uint64_t channel) noexcept;
+    const float* getChannel (uint64_t channel) const noexcept;
+
+private:
+    //==============================================================================
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> pointers;
+    uint64_t length = 0;
+    uint64_t numChannels = 2;
+    double sampleRate = 44100.0;
+    float gain = 0.0f;
+    const float* gainOffset = nullptr;
+    std::atomic<float> liveGainOffset { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
+};

@@ -1,0 +1,77 @@
+#include "SoundFixtures.h"
+
+#include "services/AudioFormats.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace testsound
+{
+bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
+               const SampleValue& value, int bitsPerSample)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+    {
+        ADD_FAILURE() << "cannot write " << file.getFullPathName();
+        return false;
+    }
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+    {
+        ADD_FAILURE() << "no WAV writer for " << channels << " channels at " << sampleRate << " Hz";
+        return false;
+    }
+
+    stream.release();
+
+    constexpr int blockSize = 1 << 16;
+    juce::AudioBuffer<float> block (channels, blockSize);
+
+    for (int64_t start = 0; start < frames; start += blockSize)
+    {
+        const auto count = static_cast<int> (std::min<int64_t> (blockSize, frames - start));
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < count; ++i)
+                block.setSample (c, i, value (c, start + i));
+
+        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        {
+            ADD_FAILURE() << "writing " << file.getFullPathName() << " failed";
+            return false;
+        }
+    }
+
+    return true;
+}
+
+std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain)
+{
+    auto sample = std::make_unique<Sample> (file.getFileName().toStdString());
+    sample->localPath = file.getFullPathName().toStdString();
+    sample->sampleType = type;
+    sample->gain = gain;
+
+    if (std::unique_ptr<juce::AudioFormatReader> reader { getAudioFormatManager().createReaderFor (file) })
+    {
+        sample->lengthInSamples = reader->lengthInSamples;
+        sample->sampleRate = reader->sampleRate;
+    }
+
+    return sample;
+}
+
+juce::File scratchFile (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("sounds", {}, false);
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+} // namespace testsound

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/AudioKernel.h"
+#include "model/Sample.h"
+#include "model/Song.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+/**
+    Small sound files and records for the renderer and kernel tests: WAV files
+    written by JUCE's writer with chosen sample values (32-bit float files keep
+    every value exactly), Sample records for them as the asset validation
+    fills them in, and delegates that record the reports they get.
+    Message thread (the test's thread).
+*/
+namespace testsound
+{
+/** value (channel, index) for every sample of the file. */
+using SampleValue = std::function<float (int channel, int64_t index)>;
+
+/** Writes a WAV file; false (with a test failure) when it cannot. */
+bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
+               const SampleValue& value, int bitsPerSample = 32);
+
+/** A Sample record of the file with its real length and rate, the given type
+    and gain (dB); loop points are set by the caller. */
+std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain = 0.0f);
+
+/** A file in a fresh folder of the test's temporary folder. */
+juce::File scratchFile (const juce::String& name);
+
+/** The reports (track, history event) a delegate got, in order. */
+using Reports = std::vector<std::pair<int, int>>;
+
+struct RecordingSongDelegate final : public SongDelegate
+{
+    void trackChanged (int trackIndex, int historyEvent) override   { reports.emplace_back (trackIndex, historyEvent); }
+    Reports reports;
+};
+
+struct RecordingKernelDelegate final : public AudioKernelDelegate
+{
+    void trackChanged (int trackIndex, int historyEvent) override   { reports.emplace_back (trackIndex, historyEvent); }
+    Reports reports;
+};
+} // namespace testsound
