@@ -257,18 +257,26 @@ void Song::normalise()
     const auto count = static_cast<int> (length);
     float largest = 0.0f;
 
-    // By magnitude: the loudest sample of either sign becomes exactly 1, so
-    // nothing passes full scale.
+    // By magnitude: the loudest sample of either sign becomes exactly 1 (or
+    // -1), so nothing passes full scale.
     for (uint64_t ch = 0; ch < std::min<uint64_t> (numChannels, 2); ++ch)
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (track.getChannel (ch), count);
         largest = std::max ({ largest, range.getEnd(), -range.getStart() });
     }
 
-    const auto factor = largest > 0.0f ? 1.0f / largest : 1.0f;
+    if (! (largest > 0.0f))
+        return;
 
+    // Divided rather than multiplied by 1 / largest: the loudest sample then
+    // comes out exactly 1 and no other sample above it.
     for (uint64_t ch = 0; ch < numChannels; ++ch)
-        vectorMultiplyByConstant (track.getChannel (ch), factor, track.getChannel (ch), count);
+    {
+        auto* data = track.getChannel (ch);
+
+        for (int i = 0; i < count; ++i)
+            data[i] /= largest;
+    }
 }
 
 void Song::fadeEnd()

@@ -3,7 +3,8 @@
 #   scripts/test.sh                      the normal build's tests
 #   scripts/test.sh --sanitize address   the same under ASan + UBSan
 #   scripts/test.sh --sanitize thread    the same under TSan
-#   scripts/test.sh --all                normal build, then ASan + UBSan (what CI runs)
+#   scripts/test.sh --all                normal build, then ASan + UBSan, then the
+#                                        audio kernel's thread tests under TSan (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,10 +26,21 @@ run_suite() {
     fi
 }
 
+# The audio kernel shares its songs with the audio and export threads: its
+# tests and their stress test run under ThreadSanitizer.
+run_thread_suite() {
+    local dir
+    dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
+
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^AudioKernel(Test|Stress)\.')
+}
+
 case "${1:-}" in
     --all)
         run_suite
         run_suite --sanitize address
+        run_thread_suite
         ;;
     *)
         run_suite "$@"

@@ -24,7 +24,7 @@ constexpr int beat = 4000;   // samples per beat at 120 bpm and 8000 Hz
 /** A kernel at 8000 Hz whose music is a 0.5 DC event over 8 beats (track 0
     normalised to 1, its last two beats faded), with the project, package and
     asset manager it is made from. */
-class KernelTest : public testing::Test
+class AudioKernelTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -83,7 +83,7 @@ protected:
 };
 } // namespace
 
-TEST_F (KernelTest, GenerateSongRendersLoadsTheSoundAndFollowsTheProjectVolumes)
+TEST_F (AudioKernelTest, GenerateSongRendersLoadsTheSoundAndFollowsTheProjectVolumes)
 {
     makeMusic (4.0, 2);
     EXPECT_EQ (delegate.reports, (Reports { { 0, 2 } }));   // no sound file yet
@@ -106,7 +106,7 @@ TEST_F (KernelTest, GenerateSongRendersLoadsTheSoundAndFollowsTheProjectVolumes)
     EXPECT_THROW (kernel.getTrackBuffer (2, &channels, &length), std::out_of_range);
 }
 
-TEST_F (KernelTest, LoadSourceAudioReadsTheTemporarySourceFileOnly)
+TEST_F (AudioKernelTest, LoadSourceAudioReadsTheTemporarySourceFileOnly)
 {
     kernel.loadSourceAudio();   // no music song: nothing
     makeMusic();
@@ -130,7 +130,7 @@ TEST_F (KernelTest, LoadSourceAudioReadsTheTemporarySourceFileOnly)
     EXPECT_EQ (delegate.reports, (Reports { { 1, 0 } }));
 }
 
-TEST_F (KernelTest, LiveMixAddsTheTracksAtTheirGainsAndVolumes)
+TEST_F (AudioKernelTest, LiveMixAddsTheTracksAtTheirGainsAndVolumes)
 {
     struct Case
     {
@@ -168,7 +168,7 @@ TEST_F (KernelTest, LiveMixAddsTheTracksAtTheirGainsAndVolumes)
     EXPECT_EQ (liveBlock (16)[0], 0.0f);
 }
 
-TEST_F (KernelTest, MusicStopsAfterTheBlockThatPassesItsEnd)
+TEST_F (AudioKernelTest, MusicStopsAfterTheBlockThatPassesItsEnd)
 {
     struct Case
     {
@@ -213,7 +213,7 @@ TEST_F (KernelTest, MusicStopsAfterTheBlockThatPassesItsEnd)
     EXPECT_EQ (output.getSample (0, 3), 0.75f);
 }
 
-TEST_F (KernelTest, FlagsAndProgress)
+TEST_F (AudioKernelTest, FlagsAndProgress)
 {
     EXPECT_EQ (kernel.getPlayProgress(), 0.0f);
     kernel.setPlayPosition (1.0f);   // no song: nothing
@@ -236,7 +236,7 @@ TEST_F (KernelTest, FlagsAndProgress)
     EXPECT_FALSE (kernel.isMusicPlaying());
 }
 
-TEST_F (KernelTest, PreviewReplacesTheMusicLiveButNeverTheExport)
+TEST_F (AudioKernelTest, PreviewReplacesTheMusicLiveButNeverTheExport)
 {
     writeSourceWav (0.25f);
     makeMusic();
@@ -264,7 +264,7 @@ TEST_F (KernelTest, PreviewReplacesTheMusicLiveButNeverTheExport)
     EXPECT_EQ (kernel.getPreviewSong()->getPlayhead(), 128 + 4 * 1000);   // the first block past 4000
 }
 
-TEST_F (KernelTest, PreviewsThatCannotBeReadEndAfterOneSilentBlock)
+TEST_F (AudioKernelTest, PreviewsThatCannotBeReadEndAfterOneSilentBlock)
 {
     const auto garbage = testsound::scratchFile ("preview.wav");
     garbage.replaceWithText ("not a sound file");
@@ -285,7 +285,7 @@ TEST_F (KernelTest, PreviewsThatCannotBeReadEndAfterOneSilentBlock)
     }
 }
 
-TEST_F (KernelTest, OfflineRenderIsTheMusicTrackAtItsOwnGain)
+TEST_F (AudioKernelTest, OfflineRenderIsTheMusicTrackAtItsOwnGain)
 {
     writeSourceWav (0.25f);
     makeMusic (4.2);
@@ -317,7 +317,7 @@ TEST_F (KernelTest, OfflineRenderIsTheMusicTrackAtItsOwnGain)
     EXPECT_TRUE (kernel.isMusicPlaying());
 }
 
-TEST_F (KernelTest, WavExportHoldsTheMusicAtTheSongsOwnRate)
+TEST_F (AudioKernelTest, WavExportHoldsTheMusicAtTheSongsOwnRate)
 {
     const auto file = testsound::scratchFile ("music.wav");
     EXPECT_FALSE (kernel.writeMusicWav (file));   // no song
@@ -353,7 +353,7 @@ TEST_F (KernelTest, WavExportHoldsTheMusicAtTheSongsOwnRate)
     }
 }
 
-TEST_F (KernelTest, ADeviceRateChangeRendersTheSongsAgainAtTheNewRate)
+TEST_F (AudioKernelTest, ADeviceRateChangeRendersTheSongsAgainAtTheNewRate)
 {
     writeSourceWav (0.25f);
     makeMusic();
@@ -391,7 +391,7 @@ TEST_F (KernelTest, ADeviceRateChangeRendersTheSongsAgainAtTheNewRate)
     EXPECT_EQ (kernel.getMusicSong()->getSampleRate(), 2 * testRate);
 }
 
-TEST_F (KernelTest, DeviceBlocksOfAnySizeAndChannelCount)
+TEST_F (AudioKernelTest, DeviceBlocksOfAnySizeAndChannelCount)
 {
     makeMusic();
     const auto playFrom = [this] (int position)
@@ -422,7 +422,7 @@ TEST_F (KernelTest, DeviceBlocksOfAnySizeAndChannelCount)
     EXPECT_TRUE (kernel.isMusicPlaying());   // 30000 of 32000 samples played
 }
 
-TEST_F (KernelTest, SongWithoutLengthOrPackageIsHandledEverywhere)
+TEST_F (AudioKernelTest, SongWithoutLengthOrPackageIsHandledEverywhere)
 {
     makeMusic (0.0, 4);
     EXPECT_EQ (delegate.reports, (Reports { { 0, 4 } }));
@@ -448,7 +448,7 @@ TEST_F (KernelTest, SongWithoutLengthOrPackageIsHandledEverywhere)
     EXPECT_EQ (kernel.getMusicLength(), 0u);
 }
 
-TEST_F (KernelTest, TheDelegateMayCallTheKernelWhileBeingTold)
+TEST_F (AudioKernelTest, TheDelegateMayCallTheKernelWhileBeingTold)
 {
     struct Reentrant final : public AudioKernelDelegate
     {

@@ -161,7 +161,7 @@ TEST_F (SongRender, NormalisesByTheLargestMagnitudeOfEitherSign)
 
     // Asymmetric material: the loudest sample becomes exactly 1 in magnitude,
     // whatever its sign, and nothing passes full scale.
-    const Case cases[] = { { 0.5f, -0.25f }, { 0.1f, -0.8f }, { 0.0f, -0.5f }, { 0.0f, 0.0f } };
+    const Case cases[] = { { 0.5f, -0.25f }, { 0.1f, -0.8f }, { 0.0f, -0.5f }, { 0.0f, 0.0f }, { 0.7f, -0.3f }, { 0.3f, -0.7f } };
 
     for (const auto& c : cases)
     {
@@ -173,9 +173,8 @@ TEST_F (SongRender, NormalisesByTheLargestMagnitudeOfEitherSign)
         render (2.0);
 
         const auto largest = std::max (std::abs (c.positive), std::abs (c.negative));
-        const auto factor = largest > 0.0f ? 1.0f / largest : 1.0f;
-        EXPECT_EQ (at (0, 100), c.positive * factor);
-        EXPECT_EQ (at (1, beat + 100), c.negative * factor);
+        EXPECT_EQ (at (0, 100), largest > 0.0f ? c.positive / largest : 0.0f);
+        EXPECT_EQ (at (1, beat + 100), largest > 0.0f ? c.negative / largest : 0.0f);
 
         const auto range = juce::FloatVectorOperations::findMinAndMax (song.getTrack (0).getChannel (0), static_cast<int> (song.getLength()));
         EXPECT_EQ (std::max (range.getEnd(), -range.getStart()), largest > 0.0f ? 1.0f : 0.0f);
