@@ -78,32 +78,6 @@ bool isFullRangeFormat (AVPixelFormat format)
 } // namespace
 
 //==============================================================================
-void VideoDecoder::FormatContextDeleter::operator() (AVFormatContext* context) const noexcept
-{
-    avformat_close_input (&context);
-}
-
-void VideoDecoder::CodecContextDeleter::operator() (AVCodecContext* context) const noexcept
-{
-    avcodec_free_context (&context);
-}
-
-void VideoDecoder::FrameDeleter::operator() (AVFrame* frame) const noexcept
-{
-    av_frame_free (&frame);
-}
-
-void VideoDecoder::PacketDeleter::operator() (AVPacket* packet) const noexcept
-{
-    av_packet_free (&packet);
-}
-
-void VideoDecoder::ScalerDeleter::operator() (SwsContext* context) const noexcept
-{
-    sws_freeContext (context);
-}
-
-//==============================================================================
 VideoDecoder::VideoDecoder()
     : VideoDecoder (Limits {})
 {

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "platform/FfmpegHandles.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 /**
     Reads the picture of one video file with FFmpeg: opens it, decodes its
@@ -101,12 +98,6 @@ public:
 
 private:
     //==============================================================================
-    struct FormatContextDeleter { void operator() (AVFormatContext*) const noexcept; };
-    struct CodecContextDeleter { void operator() (AVCodecContext*) const noexcept; };
-    struct FrameDeleter { void operator() (AVFrame*) const noexcept; };
-    struct PacketDeleter { void operator() (AVPacket*) const noexcept; };
-    struct ScalerDeleter { void operator() (SwsContext*) const noexcept; };
-
     juce::Result openStreams();
     bool receiveFrame (AVFrame& into);
     bool decodeForwardTo (double target, double& firstFrameTime);
@@ -120,11 +111,11 @@ private:
     static int interruptCallback (void* opaque);
 
     Limits limits;
-    std::unique_ptr<AVFormatContext, FormatContextDeleter> format;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> codec;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
-    std::unique_ptr<AVFrame, FrameDeleter> frame, lookahead;
+    ffmpeg::InputPtr format;
+    ffmpeg::CodecContextPtr codec;
+    ffmpeg::ScalerPtr scaler;
+    ffmpeg::PacketPtr packet;
+    ffmpeg::FramePtr frame, lookahead;
     std::vector<juce::Image> imagePool;
 
     int streamIndex = -1;

@@ -1,5 +1,6 @@
 #include "services/AudioExtraction.h"
 
+#include "platform/FfmpegHandles.h"
 #include "platform/UserFolders.h"
 
 extern "C"
@@ -31,43 +32,6 @@ constexpr int outputRate = 44100;
 constexpr int outputChannels = 2;
 constexpr int bytesPerFrame = outputChannels * 2;
 constexpr int headerSize = 44;
-
-struct InputCloser
-{
-    void operator() (AVFormatContext* context) const { avformat_close_input (&context); }
-};
-
-struct DecoderFreer
-{
-    void operator() (AVCodecContext* context) const { avcodec_free_context (&context); }
-};
-
-struct ResamplerFreer
-{
-    void operator() (SwrContext* context) const { swr_free (&context); }
-};
-
-struct PacketFreer
-{
-    void operator() (AVPacket* packet) const { av_packet_free (&packet); }
-};
-
-struct FrameFreer
-{
-    void operator() (AVFrame* frame) const { av_frame_free (&frame); }
-};
-
-/** A channel layout that is always released, whatever its order. */
-struct ScopedChannelLayout
-{
-    ScopedChannelLayout() = default;
-    ~ScopedChannelLayout() { av_channel_layout_uninit (&layout); }
-
-    ScopedChannelLayout (const ScopedChannelLayout&) = delete;
-    ScopedChannelLayout& operator= (const ScopedChannelLayout&) = delete;
-
-    AVChannelLayout layout {};
-};
 
 [[noreturn]] void fail (const char* message)
 {
@@ -147,7 +111,7 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
     if (isRegularFileOrLink (outputPath))
         ::unlink (outputPath);
 
-    std::unique_ptr<AVFormatContext, InputCloser> input;
+    ffmpeg::InputPtr input;
     {
         AVFormatContext* opened = nullptr;
         if (avformat_open_input (&opened, inputPath, nullptr, nullptr) < 0)
@@ -163,7 +127,7 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
     if (streamIndex < 0 || codec == nullptr)
         fail ("No audio stream found.");
 
-    std::unique_ptr<AVCodecContext, DecoderFreer> decoder (avcodec_alloc_context3 (codec));
+    ffmpeg::CodecContextPtr decoder (avcodec_alloc_context3 (codec));
     if (decoder == nullptr
         || avcodec_parameters_to_context (decoder.get(), input->streams[streamIndex]->codecpar) < 0
         || avcodec_open2 (decoder.get(), codec, nullptr) < 0)
@@ -171,10 +135,10 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
 
     const auto inputRate = decoder->sample_rate;
 
-    ScopedChannelLayout outputLayout;
+    ffmpeg::ScopedChannelLayout outputLayout;
     av_channel_layout_default (&outputLayout.layout, outputChannels);
 
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler (swr_alloc());
+    ffmpeg::ResamplerPtr resampler (swr_alloc());
     if (resampler == nullptr
         || av_opt_set_chlayout (resampler.get(), "in_chlayout", &decoder->ch_layout, 0) < 0
         || av_opt_set_chlayout (resampler.get(), "out_chlayout", &outputLayout.layout, 0) < 0
@@ -193,8 +157,8 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
     const std::array<char, headerSize> placeholder {};
     output.write (placeholder.data(), headerSize);
 
-    const std::unique_ptr<AVPacket, PacketFreer> packet (av_packet_alloc());
-    const std::unique_ptr<AVFrame, FrameFreer> frame (av_frame_alloc());
+    const ffmpeg::PacketPtr packet (av_packet_alloc());
+    const ffmpeg::FramePtr frame (av_frame_alloc());
     if (packet == nullptr || frame == nullptr)
         fail ("Failed to allocate memory.");
 

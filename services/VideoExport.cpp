@@ -1,5 +1,7 @@
 #include "services/VideoExport.h"
 
+#include "platform/FfmpegHandles.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -71,18 +73,6 @@ struct MergeResources
     AVFrame* swrFrame = nullptr;
     AVFrame* encFrame = nullptr;
     AVFrame* finalFrame = nullptr;
-};
-
-/** A channel layout that is always released, whatever its order. */
-struct ScopedChannelLayout
-{
-    ScopedChannelLayout() = default;
-    ~ScopedChannelLayout() { av_channel_layout_uninit (&layout); }
-
-    ScopedChannelLayout (const ScopedChannelLayout&) = delete;
-    ScopedChannelLayout& operator= (const ScopedChannelLayout&) = delete;
-
-    AVChannelLayout layout {};
 };
 
 /** Ends the export with its message; caught only by mergeVideoAndAudio, so
@@ -597,7 +587,7 @@ private:
     std::function<void (double)> progress;
 
     // Declared before the resources, so released after them.
-    ScopedChannelLayout sourceLayout;
+    ffmpeg::ScopedChannelLayout sourceLayout;
     MergeResources res;
 
     const AVStream* videoStream = nullptr;
