@@ -166,6 +166,11 @@ ProjectOpenResult openProject (const juce::URL& projectUrl, ProjectDataControlle
     return { ProjectOpenStatus::opened, {}, {} };
 }
 
+bool shouldAskToSaveChanges (const ProjectDataController& controller)
+{
+    return controller.getHistory().size() >= 2 && controller.isDirty();
+}
+
 ProjectOpenResult retrieveVideo (const nlohmann::json& document, const juce::URL& projectUrl, const juce::URL& videoUrl,
                                  ProjectDataController& controller, AppSettings& settings)
 {

@@ -67,6 +67,12 @@ ProjectOpenResult openProject (const juce::URL& projectUrl, ProjectDataControlle
 ProjectOpenResult retrieveVideo (const nlohmann::json& document, const juce::URL& projectUrl, const juce::URL& videoUrl,
                                  ProjectDataController& controller, AppSettings& settings);
 
+/** Whether leaving the project (quitting, opening another one, starting a
+    new one) must first ask "Save changes before closing?": the history holds
+    at least two entries and the project is dirty. A project with only its
+    first entry has nothing of the user's to lose. */
+bool shouldAskToSaveChanges (const ProjectDataController& controller);
+
 //==============================================================================
 /** The text of a project file parsed as JSON: UTF-8 with or without a
     byte-order mark, or UTF-16 with one. Documents nested deeper than a

@@ -455,3 +455,32 @@ TEST_F (ProjectFileTest, MutatedFilesNeverCrashAndNeverHalfOpen)
     EXPECT_GT (opened, 0);
     EXPECT_LT (opened, 400);
 }
+
+TEST_F (ProjectFileTest, TheSaveQuestionIsAskedOnlyWithEditsAndUnsavedChanges)
+{
+    struct Case
+    {
+        int entries;
+        bool dirty;
+        bool ask;
+    };
+
+    const Case cases[] = {
+        { 0, false, false }, { 0, true, false },
+        { 1, false, false }, { 1, true, false }, // a snapshot of the first entry alone
+        { 2, false, false }, { 2, true, true },
+        { 3, false, false }, { 3, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.entries) + (c.dirty ? " dirty" : " clean"));
+        controller.clear();
+
+        for (int i = 0; i < c.entries; ++i)
+            controller.addAction (HistoryActionType::MoveSection);
+
+        controller.setDirty (c.dirty);
+        EXPECT_EQ (shouldAskToSaveChanges (controller), c.ask);
+    }
+}
