@@ -83,9 +83,12 @@ target_compile_options(velmora_warnings INTERFACE -Werror=return-type)
 set_source_files_properties(${_velmora_sources} PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:velmora_warnings,INTERFACE_COMPILE_OPTIONS>")
 
-# JUCE 7.0.5 copies empty memory blocks with memcpy (null, null, 0), which the
-# undefined-behaviour sanitizer stops on; that check stays on for our code.
+# JUCE 7.0.5 copies and compares empty memory blocks through null pointers
+# (memcpy/memcmp with a size of 0), and its FLAC reader shifts negative
+# samples left; the undefined-behaviour sanitizer stops on both. These checks
+# stay on for our own code.
 if(VELMORA_SANITIZE STREQUAL "address")
     file(GLOB _juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
-    set_source_files_properties(${_juce_module_units} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute")
+    set_source_files_properties(${_juce_module_units} PROPERTIES
+        COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute,shift")
 endif()
