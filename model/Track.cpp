@@ -1,8 +1,11 @@
 #include "Track.h"
 
 #include "VectorOperations.h"
+#include "platform/MemoryAdvice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 float decibelsToGain (float decibels)
 {
@@ -32,10 +35,23 @@ void Track::setLength (uint64_t newLength)
 {
     freeBuffers();
 
+    if (newLength == 0)
+        return;
+
+    // calloc hands large blocks over as untouched zero pages: a track costs
+    // memory and time only where something is written into it.
     for (size_t c = 0; c < buffers.size(); ++c)
     {
-        buffers[c].resize (static_cast<size_t> (newLength), 0.0f);
-        pointers[c] = buffers[c].data();
+        buffers[c].reset (static_cast<float*> (std::calloc (static_cast<size_t> (newLength), sizeof (float))));
+
+        if (buffers[c] == nullptr)
+        {
+            freeBuffers();
+            throw std::bad_alloc();
+        }
+
+        pointers[c] = buffers[c].get();
+        platform::adviseHugePages (pointers[c], static_cast<size_t> (newLength) * sizeof (float));
     }
 
     length = newLength;
@@ -43,17 +59,18 @@ void Track::setLength (uint64_t newLength)
 
 void Track::clear()
 {
-    for (auto& buffer : buffers)
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    for (auto* channel : pointers)
+        if (channel != nullptr)
+            std::fill (channel, channel + length, 0.0f);
 }
 
 void Track::freeBuffers()
 {
-    // Released one channel at a time, so a reallocation never holds two
-    // copies of the whole track.
+    // Released before anything new is allocated, so a reallocation never
+    // holds two copies of the track.
     for (size_t c = 0; c < buffers.size(); ++c)
     {
-        std::vector<float>().swap (buffers[c]);
+        buffers[c].reset();
         pointers[c] = nullptr;
     }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 /** The gain law of the whole program: 10^(dB / 20), computed as
@@ -85,7 +87,12 @@ public:
 
 private:
     //==============================================================================
-    std::vector<std::vector<float>> buffers;
+    struct FreeBuffer
+    {
+        void operator() (float* buffer) const noexcept   { std::free (buffer); }
+    };
+
+    std::vector<std::unique_ptr<float, FreeBuffer>> buffers;
     std::vector<float*> pointers;
     uint64_t length = 0;
     uint64_t numChannels = 2;
