@@ -272,9 +272,14 @@ TEST_F (AudioKernelTest, PreviewsThatCannotBeReadEndAfterOneSilentBlock)
     Sample missing ("missing.wav");
     missing.localPath = "/nonexistent/preview.wav";
 
-    const auto unreadable = testsound::sampleForFile (garbage, SampleType::unknown);
+    const auto rateless = testsound::scratchFile ("rateless.wav");
+    ASSERT_TRUE (testsound::writeWav (rateless, testRate, 2, 100, [] (int, int64_t) { return 0.5f; }));
+    ASSERT_TRUE (testsound::patchWavFormat (rateless, 2, 0));
 
-    for (const auto* sample : { unreadable.get(), &missing })
+    const auto unreadable = testsound::sampleForFile (garbage, SampleType::unknown);
+    const auto withoutRate = testsound::sampleForFile (rateless, SampleType::unknown);
+
+    for (const auto* sample : { unreadable.get(), withoutRate.get(), &missing })
     {
         SCOPED_TRACE (sample->localPath);
         kernel.loadPreview (*sample);

@@ -488,7 +488,15 @@ TEST (SongSource, FilesThatCannotFillTheTrack)
     const auto garbage = testsound::scratchFile ("garbage.wav");
     garbage.replaceWithText ("RIFF nonsense");
 
-    for (const auto& file : { garbage, juce::File ("/nonexistent/source.wav") })
+    const auto rateless = testsound::scratchFile ("rateless.wav");
+    ASSERT_TRUE (testsound::writeWav (rateless, testRate, 2, 100, sourceValue));
+    ASSERT_TRUE (testsound::patchWavFormat (rateless, 2, 0));
+
+    const auto channelless = testsound::scratchFile ("channelless.wav");
+    ASSERT_TRUE (testsound::writeWav (channelless, testRate, 2, 100, sourceValue));
+    ASSERT_TRUE (testsound::patchWavFormat (channelless, 0, static_cast<uint32_t> (testRate)));
+
+    for (const auto& file : { garbage, rateless, channelless, juce::File ("/nonexistent/source.wav") })
     {
         SCOPED_TRACE (file.getFullPathName());
         EXPECT_FALSE (song.loadSourceAudio (file));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
+
 namespace testsound
 {
 bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
@@ -50,6 +52,35 @@ bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t 
     }
 
     return true;
+}
+
+bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleRate)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto size = static_cast<int> (bytes.getSize());
+
+    for (int i = 12; i + 16 <= size; ++i)
+    {
+        if (std::memcmp (data + i, "fmt ", 4) == 0)
+        {
+            const auto writeLittle = [data] (int at, uint32_t value, int count)
+            {
+                for (int k = 0; k < count; ++k)
+                    data[at + k] = static_cast<char> ((value >> (8 * k)) & 0xff);
+            };
+
+            writeLittle (i + 10, channels, 2);
+            writeLittle (i + 12, sampleRate, 4);
+            return file.replaceWithData (bytes.getData(), bytes.getSize());
+        }
+    }
+
+    return false;
 }
 
 std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain)

@@ -28,6 +28,10 @@ using SampleValue = std::function<float (int channel, int64_t index)>;
 bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
                const SampleValue& value, int bitsPerSample = 32);
 
+/** Rewrites the channel count and sample rate in a WAV file's "fmt " chunk,
+    as a damaged or hostile file could hold them. */
+bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleRate);
+
 /** A Sample record of the file with its real length and rate, the given type
     and gain (dB); loop points are set by the caller. */
 std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain = 0.0f);
