@@ -2,6 +2,10 @@
 
 #include "CatalogueJson.h"
 
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
 Package::Package()
     : sonicLogo (std::make_unique<Sample>()), preview (std::make_unique<Sample>())
 {
@@ -80,4 +84,46 @@ void Package::takeOver (Package& other) noexcept
 juce::String Package::getKey() const
 {
     return juce::String (id);
+}
+
+void Package::updateSortedTags (const std::map<std::string, TagCollection>* collections)
+{
+    sortedTags.clear();
+
+    if (collections == nullptr || tags.empty())
+        return;
+
+    std::unordered_map<std::string, const int*> order;
+
+    for (const auto& [collectionName, collection] : *collections)
+        for (const auto& tag : collection.tags)
+            order.emplace (tag, &collection.id);
+
+    for (const auto& tag : tags)
+    {
+        const auto found = order.find (tag);
+        sortedTags.emplace_back (found != order.end() ? found->second : nullptr, tag);
+    }
+
+    const auto key = [] (const std::pair<const int*, std::string>& entry)
+    {
+        return entry.first != nullptr ? *entry.first : INT_MAX;
+    };
+
+    std::stable_sort (sortedTags.begin(), sortedTags.end(),
+                      [&key] (const auto& a, const auto& b) { return key (a) < key (b); });
+}
+
+void Package::loadImage (const std::string& assetsFolder)
+{
+    // A name that could leave the package's folder is never opened.
+    if (imageName.empty() || ! isSafeAssetFileName (imageName))
+        return;
+
+    const auto file = juce::File (juce::String::fromUTF8 (assetsFolder.c_str()))
+                          .getChildFile (juce::String (id))
+                          .getChildFile (juce::String::fromUTF8 (imageName.c_str()));
+
+    if (file.existsAsFile())
+        image = juce::ImageFileFormat::loadFrom (file);
 }

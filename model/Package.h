@@ -2,9 +2,11 @@
 
 #include "AssetBase.h"
 #include "Sample.h"
+#include "TagCollection.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -40,6 +42,18 @@ public:
 
     /** The id as decimal text ("-5" for -5): the package's store folder. */
     juce::String getKey() const override;
+
+    /** Rebuilds sortedTags from tags: each tag with the id of the first
+        collection (in the map's name order) that lists it, or null when none
+        does, then stably sorted by that id with the unlisted tags last. With
+        no collections or no tags, sortedTags is emptied. The pointers refer
+        to the collections' ids, so the map must outlive this list. */
+    void updateSortedTags (const std::map<std::string, TagCollection>* collections);
+
+    /** Decodes the cover assetsFolder/<id>/<imageName> into image when that
+        file exists; otherwise image stays as it was. Any thread (software
+        image). */
+    void loadImage (const std::string& assetsFolder);
 
     int id = 0;
     std::string name;

@@ -1,9 +1,473 @@
 #include "AssetManager.h"
 
-AssetManager::AssetManager() = default;
+#include "AppFolders.h"
+#include "Server.h"
+#include "model/CatalogueJson.h"
 
-AssetManager::~AssetManager() = default;
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
 
+namespace
+{
+const juce::uint32 tagColours[] = { 0xff4e2bde, 0xff1d9965, 0xffd66f24 };
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str());
+}
+
+void report (AlertBase* target, AlertType type, const std::string& message)
+{
+    if (target != nullptr)
+        target->showAlert (type, message);
+}
+} // namespace
+
+AssetManager::AssetManager()
+    : AssetManager (&Server::getInstance(), nullptr)
+{
+}
+
+AssetManager::AssetManager (Server* serverToUse, AlertBase* alertTargetToUse)
+    : assetsFolder (AppFolders::getInstance().getAssetsFolder()),
+      server (serverToUse),
+      downloader (std::make_unique<AssetDownloader> (this)),
+      alertTarget (alertTargetToUse != nullptr ? alertTargetToUse : &alert)
+{
+}
+
+AssetManager::~AssetManager()
+{
+    // The downloader's items point into the documents: stop it first.
+    downloader.reset();
+}
+
+//==============================================================================
+std::string AssetManager::getAssetsFolder() const
+{
+    return assetsFolder;
+}
+
+juce::File AssetManager::getAssetFile (const std::string& subFolder, const std::string& fileName) const
+{
+    if (fileName.empty() || ! isSafeAssetFileName (fileName) || ! isSafeAssetFileName (subFolder))
+        return {};
+
+    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
+    auto folder = subFolder.empty() ? store : store.getChildFile (fromUtf8 (subFolder));
+    auto file = folder.getChildFile (fromUtf8 (fileName));
+
+    // The names were checked above; this holds whatever they turn out to be.
+    if (! file.isAChildOf (store))
+        return {};
+
+    return file;
+}
+
+bool AssetManager::assetFileExists (std::string fileName, std::string subFolder)
+{
+    if (! subFolder.empty())
+    {
+        const auto folder = juce::File (fromUtf8 (getAssetsFolder())).getChildFile (fromUtf8 (subFolder));
+
+        if (! isSafeAssetFileName (subFolder) || ! ensureFolderExists (folder))
+            std::cout << "can't create directory" << std::endl;
+    }
+
+    // An empty name names no file: nothing is missing (a package without a
+    // preview).
+    if (fileName.empty())
+        return true;
+
+    const auto file = getAssetFile (subFolder, fileName);
+    return file != juce::File() && file.existsAsFile() && file.getSize() > 0;
+}
+
+//==============================================================================
+void AssetManager::fetchCatalogue (CatalogueCallback callback)
+{
+    if (packages != nullptr)
+        packages->clear();
+
+    droppedPackages.clear();
+    packages = nullptr;
+    selectedPackage = nullptr;
+    fxPacks = nullptr;
+    tagCollections = nullptr;
+    completePacks = 0;
+
+    ensureFolderExists (juce::File (fromUtf8 (getAssetsFolder())));
+
+    bool answered = false;
+
+    server->getPackages (
+        [this, &callback, &answered] (bool ok, juce::String packagesText, juce::String samplesText,
+                                      juce::String tagsText, juce::String fxPacksText, juce::String fxSamplesText)
+        {
+            answered = true;
+            onCatalogue (ok, packagesText, samplesText, tagsText, fxPacksText, fxSamplesText, callback);
+        });
+
+    if (! answered && callback)
+        callback (false, 0, false);
+}
+
+template <typename Document>
+std::unique_ptr<Document> AssetManager::readDocument (const char* what, const juce::String& text)
+{
+    // The documents throw on text they cannot read; this runs on a worker,
+    // where an escaping exception would end the program.
+    try
+    {
+        return std::make_unique<Document> (text.toStdString(), alertTarget);
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Catalogue : ") + what + " / " + e.what());
+    }
+    catch (const std::invalid_argument& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Catalogue : ") + what + " / " + e.what());
+    }
+    catch (const std::out_of_range& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Catalogue : ") + what + " / " + e.what());
+    }
+
+    return nullptr;
+}
+
+void AssetManager::onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                                const juce::String& tagsText, const juce::String& fxPacksText,
+                                const juce::String& fxSamplesText, const CatalogueCallback& callback)
+{
+    if (! ok)
+    {
+        if (callback)
+            callback (false, 0, false);
+
+        return;
+    }
+
+    // The new documents replace the old ones whole: a document that cannot
+    // be read leaves none behind, never the previous check's.
+    packagesWrapper = readDocument<PackagesWrapper> ("packages", packagesText);
+    audioDataWrapper = readDocument<AudioDataWrapper> ("samples", samplesText);
+    tagsWrapper = readDocument<TagsWrapper> ("tagCollections", tagsText);
+    fxPacksWrapper = readDocument<FxPacksWrapper> ("fxPacks", fxPacksText);
+    fxSampleWrapper = readDocument<FxSampleWrapper> ("fxSamples", fxSamplesText);
+
+    if (packagesWrapper == nullptr || audioDataWrapper == nullptr || tagsWrapper == nullptr)
+    {
+        if (delegate != nullptr)
+            delegate->stateChanged (static_cast<int> (AssetLoadState::MissingPackages), 0.0);
+
+        return;
+    }
+
+    packages = &packagesWrapper->packages;
+    fxPacks = fxPacksWrapper != nullptr ? &fxPacksWrapper->fxPacks : nullptr;
+    bool needsDownload = false;
+
+    for (auto& package : *packages)
+    {
+        audioDataWrapper->linkSamplesToPackage (package);
+        const auto key = package.getKey().toStdString();
+        int missing = 0;
+
+        for (const auto* sample : package.samples)
+            if (! assetFileExists (sample->name, key))
+                ++missing;
+
+        if (! assetFileExists (package.sonicLogo->name, {}))
+            ++missing;
+
+        if (! assetFileExists (package.preview->name, key))
+            ++missing;
+
+        if (! package.imageName.empty() && ! assetFileExists (package.imageName, key))
+            ++missing;
+
+        if (missing > 0)
+            needsDownload = true;
+        else
+            ++completePacks;
+    }
+
+    if (fxPacks != nullptr)
+    {
+        for (auto& pack : *fxPacks)
+        {
+            if (fxSampleWrapper != nullptr)
+                fxSampleWrapper->linkSamplesToFxPack (pack);
+
+            const auto key = pack.getKey().toStdString();
+            int missing = 0;
+
+            for (const auto* sample : pack.samples)
+                if (! assetFileExists (sample->name, key))
+                    ++missing;
+
+            if (missing > 0)
+                needsDownload = true;
+            else
+                ++completePacks;
+        }
+    }
+
+    if (callback)
+        callback (true, completePacks, needsDownload);
+}
+
+//==============================================================================
+void AssetManager::downloadAssets()
+{
+    if (delegate != nullptr)
+        delegate->stateChanged (static_cast<int> (AssetLoadState::PreparingDownload), 1.0);
+
+    std::vector<std::string> packageIds, fxPackIds;
+
+    if (packages != nullptr)
+        for (const auto& package : *packages)
+            packageIds.push_back (std::to_string (package.id));
+
+    if (fxPacks != nullptr)
+        for (const auto& pack : *fxPacks)
+            fxPackIds.push_back (std::to_string (pack.id));
+
+    bool answered = false;
+
+    server->getAssets (
+        [this, &answered] (bool ok, juce::String packagesText, juce::String samplesText, juce::String fxSamplesText)
+        {
+            answered = true;
+            onAssetUrls (ok, packagesText, samplesText, fxSamplesText);
+        },
+        packageIds,
+        fxPackIds);
+
+    if (! answered)
+        onAssetUrls (false, {}, {}, {});
+}
+
+void AssetManager::mergeAddresses (const char* what, JsonWrapper* document, const juce::String& text)
+{
+    if (document == nullptr)
+        return;
+
+    try
+    {
+        document->updateFromJson (text.toStdString());
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Assets : ") + what + " / " + e.what());
+    }
+    catch (const std::invalid_argument& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Assets : ") + what + " / " + e.what());
+    }
+    catch (const std::out_of_range& e)
+    {
+        report (alertTarget, AlertType::JsonError, std::string ("Assets : ") + what + " / " + e.what());
+    }
+}
+
+void AssetManager::onAssetUrls (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                                const juce::String& fxSamplesText)
+{
+    // A failed request carries no addresses: nothing is merged, the queued
+    // files cannot start, and the pass ends in validation as usual.
+    if (ok)
+    {
+        mergeAddresses ("packages", packagesWrapper.get(), packagesText);
+        mergeAddresses ("samples", audioDataWrapper.get(), samplesText);
+        mergeAddresses ("fxSamples", fxSampleWrapper.get(), fxSamplesText);
+    }
+
+    if (packages != nullptr)
+    {
+        for (auto& package : *packages)
+        {
+            downloader->enqueuePackage (&package);
+            downloader->enqueueCover (&package);
+        }
+    }
+
+    if (fxPacks != nullptr)
+        for (auto& pack : *fxPacks)
+            downloader->enqueueFxPack (&pack);
+
+    downloader->start();
+}
+
+void AssetManager::reportProgress (double fraction)
+{
+    if (delegate == nullptr)
+        return;
+
+    const auto state = fraction == 1.0 ? AssetLoadState::Ready : AssetLoadState::Downloading;
+    delegate->stateChanged (static_cast<int> (state), fraction);
+}
+
+int AssetManager::countCompletePacks() const
+{
+    return completePacks + downloader->countCompletePacks();
+}
+
+//==============================================================================
+void AssetManager::downloadsFinished (std::vector<Sample*> failedAssets)
+{
+    if (delegate != nullptr)
+        delegate->stateChanged (static_cast<int> (AssetLoadState::Ready), 1.0);
+
+    usedTags.clear();
+    brands.clear();
+
+    if (packages != nullptr)
+    {
+        // A dropped package still owns its sonic logo and preview, which the
+        // failure list may name: it is kept aside, not destroyed.
+        std::vector<Package> kept;
+
+        for (auto& package : *packages)
+        {
+            if (validatePackage (package))
+                kept.push_back (std::move (package));
+            else
+                droppedPackages.push_back (std::move (package));
+        }
+
+        *packages = std::move (kept);
+
+        for (auto& package : *packages)
+        {
+            for (const auto& tag : package.tags)
+            {
+                package.tagSet.insert (tag);
+                usedTags.insert (tag);
+            }
+
+            package.loadImage (getAssetsFolder());
+            brands.insert (package.brand);
+        }
+    }
+
+    assignTagColours();
+
+    if (packages != nullptr)
+        for (auto& package : *packages)
+            package.updateSortedTags (tagCollections);
+
+    // Erasing moved the packages: an earlier selection no longer points at
+    // the package it named. With no package left, there is none to select,
+    // and the delegate can tell from the null selection.
+    selectedPackage = packages != nullptr && ! packages->empty() ? &packages->front() : nullptr;
+
+    if (audioDataWrapper != nullptr && delegate != nullptr)
+        delegate->assetsReady (std::move (failedAssets));
+}
+
+bool AssetManager::validatePackage (Package& package)
+{
+    if (package.samples.empty())
+        return false;
+
+    const auto accept = [this] (Sample* sample)
+    {
+        if (! validateAsset (sample))
+            return false;
+
+        removeStaleWav (sample);
+        return true;
+    };
+
+    if (package.sonicLogo == nullptr || ! accept (package.sonicLogo.get()))
+        return false;
+
+    if (package.preview != nullptr && ! package.preview->name.empty() && ! accept (package.preview.get()))
+        return false;
+
+    for (auto* sample : package.samples)
+        if (sample == nullptr || ! accept (sample))
+            return false;
+
+    return true;
+}
+
+bool AssetManager::validateAsset (Sample* sample)
+{
+    if (sample == nullptr)
+        return false;
+
+    const auto file = getAssetFile (sample->packId > 0 ? std::to_string (sample->packId) : std::string(), sample->name);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        file.deleteFile();
+        return false;
+    }
+
+    sample->localPath = file.getFullPathName().toStdString();
+    sample->lengthInSamples = reader->lengthInSamples;
+    sample->sampleRate = reader->sampleRate;
+    return true;
+}
+
+void AssetManager::removeStaleWav (Sample* sample)
+{
+    if (sample == nullptr || sample->localPath.empty())
+        return;
+
+    const auto file = juce::File (fromUtf8 (sample->localPath));
+
+    if (! file.hasFileExtension ("flac"))
+        return;
+
+    const auto wav = file.withFileExtension ("wav");
+
+    if (wav.existsAsFile())
+        wav.deleteFile();
+}
+
+//==============================================================================
+void AssetManager::assignTagColours()
+{
+    tagCollections = tagsWrapper != nullptr ? &tagsWrapper->collections : nullptr;
+
+    if (tagCollections == nullptr)
+        return;
+
+    removeUnusedTags();
+
+    std::vector<TagCollection*> byId;
+
+    for (auto& [name, collection] : *tagCollections)
+        byId.push_back (&collection);
+
+    std::stable_sort (byId.begin(), byId.end(), [] (const TagCollection* a, const TagCollection* b) { return a->id < b->id; });
+
+    for (size_t i = 0; i < byId.size() && i < std::size (tagColours); ++i)
+        byId[i]->colour = juce::Colour (tagColours[i]);
+}
+
+void AssetManager::removeUnusedTags()
+{
+    for (auto& [name, collection] : *tagCollections)
+    {
+        auto& tags = collection.tags;
+        tags.erase (std::remove_if (tags.begin(), tags.end(), [this] (const std::string& tag) { return usedTags.count (tag) == 0; }),
+                    tags.end());
+    }
+}
+
+//==============================================================================
 std::vector<Sample*> AssetManager::getShuffledSamples() const
 {
     if (selectedPackage == nullptr)

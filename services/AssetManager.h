@@ -1,18 +1,74 @@
 #pragma once
 
+#include "model/AudioDataWrapper.h"
+#include "model/FXPack.h"
+#include "model/FxPacksWrapper.h"
+#include "model/FxSampleWrapper.h"
 #include "model/Package.h"
+#include "model/PackagesWrapper.h"
 #include "model/Sample.h"
 #include "model/SampleShuffle.h"
+#include "model/TagCollection.h"
+#include "model/TagsWrapper.h"
+#include "services/Alert.h"
+#include "services/AssetDownloader.h"
 #include "services/AudioFormats.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+class Server;
+
+/** The phases of the asset start-up that AssetManagerDelegate::stateChanged
+    reports, with the fraction that goes with each. */
+enum class AssetLoadState : int
+{
+    Checking = 0,           ///< never reported by the manager: the onboarding page's own state
+    MissingPackages = 1,    ///< the package, sample or tag document could not be read; 0.0
+    NewAssetsAvailable = 2, ///< never reported by the manager: the page asks the user; 0.0
+    PreparingDownload = 3,  ///< the download addresses are being requested; 1.0
+    Downloading = 4,        ///< files handled / files queued
+    Ready = 5               ///< the download ended (queue empty or skipped); validation next; 1.0
+};
+
 /**
-    The application's view of the downloadable catalogue: the packages, the
-    package the user has selected, and the selected package's samples for the
-    music model.
+    What the asset manager reports to the onboarding page. Both calls may
+    arrive on any thread: the catalogue worker, the framework's download
+    thread (progress) or the message thread; implementations must return at
+    once and hand any UI work to the message thread themselves.
+*/
+class AssetManagerDelegate
+{
+public:
+    virtual ~AssetManagerDelegate() = default;
+
+    /** A phase (an AssetLoadState as int) and its fraction in 0..1. */
+    virtual void stateChanged (int state, double fraction) = 0;
+
+    /** Once per pass, after validation. failedAssets are the samples whose
+        download answered with a status other than 200 (still owned by the
+        catalogue). When AssetManager::selectedPackage is null at this point,
+        no package survived validation and the editor cannot be shown. */
+    virtual void assetsReady (std::vector<Sample*> failedAssets) = 0;
+};
+
+/**
+    The application's view of the downloadable catalogue: the catalogue
+    documents, the packages and effect packs they hold, the package the user
+    has selected, the tag collections and brands, and the downloader that
+    fills the local asset store.
+
+    One pass of the start-up runs: fetchCatalogue (which packs are complete on
+    disk, is anything missing), then downloadAssets (missing files, ending in
+    downloadsFinished) or downloadsFinished directly, which validates every
+    file and keeps only the packages whose files all open as audio.
 
     packages points at the package document's list (catalogue order; after
     validation only packages whose files are all valid); selectedPackage is an
@@ -20,16 +76,95 @@
     validated. Whoever changes the selection writes selectedPackage; the
     manager keeps no other record of the choice.
 
-    Threads: packages and selectedPackage are written on the catalogue worker
-    while the catalogue is checked and validated, and on the message thread
-    afterwards; the model reads them on the message thread after the assets
-    are reported ready. No lock.
+    Every store path is the store folder, an optional sub-folder (a package's
+    id, "FX_" and an effect pack's id, or none for the sonic logos) and a file
+    name from the catalogue. A name that could leave its folder names no file:
+    it is never read, written or deleted.
+
+    Threads: the phases follow one another, each member written by one thread
+    at a time. fetchCatalogue and downloadAssets run on the calling thread (a
+    worker of the onboarding page), up to the start of the first file;
+    downloadsFinished runs on the thread that ends the downloads (the message
+    thread after the last file or Skip, the caller's thread when nothing was
+    queued). packages and selectedPackage are then read and written on the
+    message thread. completePacks is atomic, and the downloader's counts are
+    under its own lock, so countCompletePacks may be called from the delegate
+    on any thread. Destroy the manager on the message thread.
 */
 class AssetManager
 {
 public:
+    /** (ok, complete packs, some file is missing). */
+    using CatalogueCallback = std::function<void (bool ok, int completePacks, bool needsDownload)>;
+
+    /** Uses the process's Server and shows catalogue problems in alert
+        boxes. Creates the store folder when missing. */
     AssetManager();
+
+    /** Uses that service client and sends catalogue problems to alertTarget
+        (this manager's own alert when null). Neither is owned. */
+    AssetManager (Server* serverToUse, AlertBase* alertTarget);
+
+    /** Stops any download (message thread) and frees the documents. */
     virtual ~AssetManager();
+
+    //==============================================================================
+    // Catalogue check, downloads and validation
+
+    /** The catalogue check, on the calling thread, callback included: asks
+        the service for the catalogue, builds the five documents and counts
+        the packs whose files are all present. A failed request calls back
+        (false, 0, false). When the package, sample or tag document cannot be
+        read, reports MissingPackages (0.0) to the delegate and does not call
+        back. Otherwise calls back (true, completePacks, needsDownload).
+        Replaces any earlier catalogue: packages, selectedPackage and the
+        other views are reset first. */
+    void fetchCatalogue (CatalogueCallback callback);
+
+    /** Reports PreparingDownload, asks the service on the calling thread for
+        every pack's download addresses, queues every missing file and starts
+        the downloader. A failed address request gives no addresses: nothing
+        can be fetched, and the pass still ends in downloadsFinished. */
+    void downloadAssets();
+
+    /** Validation, on the calling thread: reports Ready, drops every package
+        whose files are not all valid, prepares the rest (tags, cover,
+        brands, tag colours and order), selects the first remaining package
+        (null when none remains), then calls assetsReady with the list (when
+        the sample document exists). */
+    void downloadsFinished (std::vector<Sample*> failedAssets);
+
+    /** The store folder (a copy of assetsFolder). */
+    virtual std::string getAssetsFolder() const;
+
+    /** The store file sub-folder/fileName (no sub-folder when empty), or
+        juce::File() when the name is empty or either part could leave its
+        folder. */
+    juce::File getAssetFile (const std::string& subFolder, const std::string& fileName) const;
+
+    /** Passes a download fraction to the delegate: Ready when it is exactly
+        1.0, else Downloading. Any thread. */
+    void reportProgress (double fraction);
+
+    /** Packs complete at the catalogue check plus packs whose queued files
+        have all been handled. Any thread. */
+    int countCompletePacks() const;
+
+    /** Checks one sonic logo, preview or sample file (in the folder of its
+        packId when above 0, else the root): a file that opens as audio fills
+        in localPath, lengthInSamples and sampleRate and gives true; a file
+        that opens in no format is deleted; a missing file gives false and
+        changes nothing. */
+    bool validateAsset (Sample* sample);
+
+    /** After a validated ".flac" file (any letter case), deletes the ".wav"
+        file of the same name beside it when there is one. */
+    void removeStaleWav (Sample* sample);
+
+    /** Points tagCollections at the tag document, empties every collection
+        of the tags no kept package uses, and colours the three collections
+        with the smallest ids 0xff4e2bde, 0xff1d9965 and 0xffd66f24. */
+    void assignTagColours();
 
     //==============================================================================
     // Package selection and sample lookup
@@ -44,13 +179,74 @@ public:
         its samples and are never found. */
     Sample* findSampleById (int id) const;
 
+    //==============================================================================
+    /** The one receiver of the reports; not owned. Set before any phase runs. */
+    AssetManagerDelegate* delegate = nullptr;
+
+    std::unique_ptr<AudioDataWrapper> audioDataWrapper;   ///< samples; null before a check reads them
+    std::unique_ptr<PackagesWrapper> packagesWrapper;     ///< packages
+    std::unique_ptr<TagsWrapper> tagsWrapper;             ///< tag collections
+    std::unique_ptr<FxPacksWrapper> fxPacksWrapper;       ///< effect packs
+    std::unique_ptr<FxSampleWrapper> fxSampleWrapper;     ///< effect samples
+
+    /** Shows the documents' reports; used unless another target was given. */
+    Alert alert;
+
+    /** The store folder ($XDG_DATA_HOME/Velmora/Assets). */
+    std::string assetsFolder;
+
+    /** The service client; not owned. */
+    Server* server = nullptr;
+
+    /** Fetches the missing files; the onboarding page's Skip cancels it. */
+    std::unique_ptr<AssetDownloader> downloader;
+
+    /** The tags of every package that passed validation. */
+    std::unordered_set<std::string> usedTags;
+
+    /** Packages and effect packs found complete by the last catalogue check. */
+    std::atomic<int> completePacks { 0 };
+
     /** The package list; null before the first catalogue check. Not owned. */
     std::vector<Package>* packages = nullptr;
 
     /** The package the music is made from; an element of *packages or null. */
     Package* selectedPackage = nullptr;
 
+    /** The effect-pack list; null until a check reads it. Not owned. */
+    std::vector<FXPack>* fxPacks = nullptr;
+
+    /** The tag collections by name; null until validation colours them. */
+    std::map<std::string, TagCollection>* tagCollections = nullptr;
+
+    /** The brand of every package that passed validation. */
+    std::unordered_set<std::string> brands;
+
 private:
     //==============================================================================
+    void onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                      const juce::String& tagsText, const juce::String& fxPacksText,
+                      const juce::String& fxSamplesText, const CatalogueCallback& callback);
+    bool assetFileExists (std::string fileName, std::string subFolder);
+    void onAssetUrls (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                      const juce::String& fxSamplesText);
+    void removeUnusedTags();
+    bool validatePackage (Package& package);
+
+    /** Builds one document; a text the document cannot read gives null and
+        one JsonError report. */
+    template <typename Document>
+    std::unique_ptr<Document> readDocument (const char* what, const juce::String& text);
+
+    /** Merges one address text; a text that cannot be read is reported and
+        skipped. */
+    void mergeAddresses (const char* what, JsonWrapper* document, const juce::String& text);
+
+    AlertBase* alertTarget = nullptr;
+
+    /** Packages that failed validation, kept until the next check so that
+        every Sample* handed to assetsReady stays valid. */
+    std::vector<Package> droppedPackages;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AssetManager)
 };

@@ -1,5 +1,9 @@
 #include "services/AssetManager.h"
 
+#include "support/AssetTestSupport.h"
+#include "support/MediaFixtures.h"
+#include "support/RecordingAlert.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,4 +125,605 @@ TEST (AudioFormats, RacingFirstCallsShareOneManagerWithEachBasicFormatOnce)
 
     for (const auto* extension : { "x.wav", "x.aiff", "x.flac", "x.ogg", "x.mp3" })
         EXPECT_NE (manager.findFormatForFileExtension (juce::File::createFileWithoutCheckingPath (extension).getFileExtension()), nullptr) << extension;
+}
+
+//==============================================================================
+// Catalogue check
+
+namespace
+{
+const int readyState = static_cast<int> (AssetLoadState::Ready);
+
+/** The store file at that path (under the store's root). */
+juce::File inStore (const juce::String& path)
+{
+    return CatalogueService::store().getChildFile (path);
+}
+
+void removeSamplesOf (nlohmann::json& catalogue, int packageId)
+{
+    auto& samples = catalogue["samples"];
+    samples.erase (std::remove_if (samples.begin(), samples.end(),
+                                   [packageId] (const nlohmann::json& s) { return s["package"] == packageId; }),
+                   samples.end());
+}
+
+nlohmann::json& packageIn (nlohmann::json& catalogue, int id)
+{
+    for (auto& package : catalogue["packages"])
+        if (package["id"] == id)
+            return package;
+
+    throw std::out_of_range ("no such package");
+}
+
+std::vector<std::string> jsonErrors (const RecordingAlert& alert)
+{
+    std::vector<std::string> messages;
+
+    for (const auto& report : alert.getReports())
+        if (report.type == AlertType::JsonError)
+            messages.push_back (report.message);
+
+    return messages;
+}
+} // namespace
+
+TEST (CatalogueCheck, CountsCompletePacksAndNotesMissingFiles)
+{
+    CatalogueService catalogue;
+
+    const struct
+    {
+        const char* name;
+        bool fill;
+        std::function<void (CatalogueService&)> prepare;
+        int completePacks;
+        bool needsDownload;
+    } cases[] = {
+        { "empty store", false, {}, 0, true },
+        { "every file present", true, {}, 4, false },
+        { "zero-length sample", true, [] (CatalogueService&) { inStore ("1/kick.wav").replaceWithText ({}); }, 3, true },
+        { "missing cover", true, [] (CatalogueService&) { inStore ("2/cover.png").deleteFile(); }, 3, true },
+        { "missing preview", true, [] (CatalogueService&) { inStore ("1/preview.flac").deleteFile(); }, 3, true },
+        { "missing sonic logo in the root", true, [] (CatalogueService&) { inStore ("sonic_logo_3.wav").deleteFile(); }, 3, true },
+        { "sonic logo in its package's folder only", true,
+          [] (CatalogueService&) { inStore ("sonic_logo_1.wav").moveFileTo (inStore ("1/sonic_logo_1.wav")); }, 3, true },
+        { "missing effect sample", true, [] (CatalogueService&) { inStore ("FX_7/impact.flac").deleteFile(); }, 3, true },
+        { "effect pack without samples, empty store", false,
+          [] (CatalogueService& c) { c.editCatalogue ([] (nlohmann::json& j) { j["fxSamples"] = nlohmann::json::array(); }); }, 1, true },
+        { "package without preview or cover names", true,
+          [] (CatalogueService& c)
+          {
+              c.editCatalogue ([] (nlohmann::json& j)
+                               {
+                                   packageIn (j, 1)["preview"] = "";
+                                   packageIn (j, 1)["imageName"] = nullptr;
+                               });
+              inStore ("1/preview.flac").deleteFile();
+              inStore ("1/cover.png").deleteFile();
+          },
+          4, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CatalogueService::store().deleteRecursively();
+        catalogue.restoreTexts();
+
+        if (c.fill)
+            catalogue.fillStore();
+
+        if (c.prepare)
+            c.prepare (catalogue);
+
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, &alert);
+        manager.delegate = &delegate;
+
+        const auto result = runCatalogueCheck (manager);
+        EXPECT_TRUE (result.called);
+        EXPECT_TRUE (result.ok);
+        EXPECT_EQ (result.completePacks, c.completePacks);
+        EXPECT_EQ (result.needsDownload, c.needsDownload);
+        EXPECT_EQ (manager.countCompletePacks(), c.completePacks);
+        EXPECT_TRUE (delegate.getStates().empty());
+        EXPECT_TRUE (alert.getReports().empty());
+
+        ASSERT_NE (manager.packages, nullptr);
+        EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ (manager.packages->front().samples.size(), 20u);
+        ASSERT_NE (manager.fxPacks, nullptr);
+        EXPECT_EQ (manager.selectedPackage, nullptr);
+
+        // Looking into a pack's folder makes it.
+        for (const auto* folder : { "1", "2", "3" })
+            EXPECT_TRUE (inStore (folder).isDirectory()) << folder;
+    }
+}
+
+TEST (CatalogueCheck, AFailedAnswerCallsBackFalseAndReadsNothing)
+{
+    CatalogueService catalogue;
+
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+    } cases[] = {
+        { "server error", { { "status", 500 } } },
+        { "not signed in", { { "status", 401 } } },
+        { "dropped connection", { { "close", true } } },
+        { "not JSON", { { "body", "{\"packages\": [" } } },
+        { "application error", { { "json", { { "errCode", nullptr } } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto script = c.script;
+        script["path"] = "api/v2/private/packages";
+        catalogue.service.script (script);
+
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, &alert);
+        manager.delegate = &delegate;
+
+        const auto result = runCatalogueCheck (manager);
+        EXPECT_TRUE (result.called);
+        EXPECT_FALSE (result.ok);
+        EXPECT_EQ (result.completePacks, 0);
+        EXPECT_FALSE (result.needsDownload);
+        EXPECT_TRUE (delegate.getStates().empty());
+        EXPECT_EQ (manager.packagesWrapper, nullptr);
+        EXPECT_EQ (manager.audioDataWrapper, nullptr);
+        EXPECT_EQ (manager.packages, nullptr);
+    }
+}
+
+TEST (CatalogueCheck, UnreadableDocumentsAreReportedOnTheWorkerInsteadOfEndingTheProgram)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    const auto served = nlohmann::json::parse (catalogue.folder.getChildFile ("catalogue.json").loadFileAsString().toStdString());
+
+    const struct
+    {
+        const char* name;
+        std::function<void (nlohmann::json&)> edit;
+        const char* document;     // the one JsonError report names it
+        bool missingPackages;     // else the check goes on and calls back
+        int completePacks;
+    } cases[] = {
+        { "no packages member", [] (nlohmann::json& j) { j.erase ("packages"); }, "packages", true, 0 },
+        { "package of the wrong type", [] (nlohmann::json& j) { j["packages"][0]["tempo"] = "fast"; }, "packages", true, 0 },
+        { "sample name of the wrong type", [] (nlohmann::json& j) { j["samples"][0]["name"] = 5; }, "samples", true, 0 },
+        { "transient without digits", [] (nlohmann::json& j) { j["samples"][3]["transients"] = "0;x"; }, "samples", true, 0 },
+        { "transient outside int", [] (nlohmann::json& j) { j["samples"][3]["transients"] = "99999999999"; }, "samples", true, 0 },
+        { "tag collections not an array", [] (nlohmann::json& j) { j["tagCollections"] = nlohmann::json::object(); }, "tagCollections", true, 0 },
+        { "effect packs unreadable", [] (nlohmann::json& j) { j["fxPacks"][0]["id"] = "seven"; }, "fxPacks", false, 3 },
+        { "effect samples unreadable", [] (nlohmann::json& j) { j["fxSamples"][1]["gain"] = "loud"; }, "fxSamples", false, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto answer = served;
+        c.edit (answer);
+        catalogue.service.script ({ { "path", "api/v2/private/packages" }, { "json", answer } });
+
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, &alert);
+        manager.delegate = &delegate;
+
+        // As the onboarding page runs it: on a worker of its own.
+        CheckResult result;
+        std::thread worker ([&] { result = runCatalogueCheck (manager); });
+        worker.join();
+
+        const auto errors = jsonErrors (alert);
+        ASSERT_EQ (errors.size(), 1u) << (errors.empty() ? std::string() : errors.back());
+        EXPECT_EQ (errors[0].rfind (std::string ("Catalogue : ") + c.document + " / ", 0), 0u) << errors[0];
+
+        const auto states = delegate.getStates();
+
+        if (c.missingPackages)
+        {
+            EXPECT_FALSE (result.called);
+            ASSERT_EQ (states.size(), 1u);
+            EXPECT_EQ (states[0].state, static_cast<int> (AssetLoadState::MissingPackages));
+            EXPECT_EQ (states[0].fraction, 0.0);
+        }
+        else
+        {
+            EXPECT_TRUE (result.called);
+            EXPECT_TRUE (result.ok);
+            EXPECT_EQ (result.completePacks, c.completePacks);
+            EXPECT_FALSE (result.needsDownload);
+            EXPECT_TRUE (states.empty());
+        }
+    }
+}
+
+//==============================================================================
+// Validation
+
+TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudio)
+{
+    CatalogueService catalogue;
+    const auto junk = [] (const char* path) { return [path] (CatalogueService&) { inStore (path).replaceWithText ("not audio"); }; };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (CatalogueService&)> prepare;
+        std::vector<int> kept;
+        std::vector<const char*> deleted;   // store files gone afterwards
+        std::vector<const char*> untouched; // store files still there
+    } cases[] = {
+        { "every file valid", {}, { 1, 2, 3 }, {}, { "1/kick.wav", "sonic_logo_1.wav" } },
+        { "package without samples",
+          [] (CatalogueService& c) { c.editCatalogue ([] (nlohmann::json& j) { removeSamplesOf (j, 2); }); },
+          { 1, 3 }, {}, { "2/preview.flac", "2/cover.png", "sonic_logo_2.wav", "2/kick.wav" } },
+        { "preview without a name",
+          [] (CatalogueService& c)
+          {
+              c.editCatalogue ([] (nlohmann::json& j) { packageIn (j, 1)["preview"] = ""; });
+              inStore ("1/preview.flac").deleteFile();
+          },
+          { 1, 2, 3 }, {}, {} },
+        { "corrupt sample", junk ("2/snare.flac"), { 1, 3 }, { "2/snare.flac" }, { "2/kick.wav" } },
+        { "empty sample", [] (CatalogueService&) { inStore ("3/kick.wav").replaceWithText ({}); }, { 1, 2 }, { "3/kick.wav" }, {} },
+        { "missing sample", [] (CatalogueService&) { inStore ("3/hats.flac").deleteFile(); }, { 1, 2 }, {},
+          { "3/kick.wav", "3/preview.flac", "3/cover.png", "sonic_logo_3.wav" } },
+        { "corrupt sonic logo", junk ("sonic_logo_1.wav"), { 2, 3 }, { "sonic_logo_1.wav" }, { "1/kick.wav" } },
+        { "corrupt preview", junk ("2/preview.flac"), { 1, 3 }, { "2/preview.flac" }, {} },
+        { "missing cover", [] (CatalogueService&) { inStore ("1/cover.png").deleteFile(); }, { 1, 2, 3 }, {}, {} },
+        { "stale WAV beside its FLAC", [] (CatalogueService&) { inStore ("1/kick.wav").copyFileTo (inStore ("1/bass.wav")); },
+          { 1, 2, 3 }, { "1/bass.wav" }, { "1/bass.flac", "1/kick.wav" } },
+        { "every package fails",
+          [] (CatalogueService&)
+          {
+              for (const auto* logo : { "sonic_logo_1.wav", "sonic_logo_2.wav", "sonic_logo_3.wav" })
+                  inStore (logo).deleteFile();
+          },
+          {}, {}, { "1/kick.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CatalogueService::store().deleteRecursively();
+        catalogue.restoreTexts();
+        catalogue.fillStore();
+
+        if (c.prepare)
+            c.prepare (catalogue);
+
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, &alert);
+        manager.delegate = &delegate;
+
+        ASSERT_TRUE (runCatalogueCheck (manager).ok);
+        manager.downloadsFinished ({});
+
+        EXPECT_EQ (packageIdsOf (manager), c.kept);
+        EXPECT_EQ (delegate.getNumAssetsReady(), 1);
+        EXPECT_TRUE (delegate.getLastFailures().empty());
+        ASSERT_EQ (delegate.getStates().size(), 1u);
+        EXPECT_EQ (delegate.getStates()[0].state, readyState);
+
+        if (c.kept.empty())
+        {
+            EXPECT_EQ (manager.selectedPackage, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (manager.selectedPackage, &manager.packages->front());
+        }
+
+        for (const auto* path : c.deleted)
+            EXPECT_FALSE (inStore (path).exists()) << path;
+
+        for (const auto* path : c.untouched)
+            EXPECT_TRUE (inStore (path).existsAsFile()) << path;
+    }
+}
+
+TEST (AssetValidation, PreparesTheKeptPackagesTagsCoversAndBrands)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    inStore ("2/snare.flac").replaceWithText ("not audio");
+
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, nullptr);
+    manager.delegate = &delegate;
+    ASSERT_TRUE (runCatalogueCheck (manager).ok);
+    manager.downloadsFinished ({});
+
+    ASSERT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 3 }));
+    const auto& first = manager.packages->at (0);
+    const auto& third = manager.packages->at (1);
+
+    // Every kept file has its local path, length and rate, as a reader sees it.
+    for (const auto* sample : { first.samples[0], first.samples[1], first.sonicLogo.get(), first.preview.get() })
+    {
+        SCOPED_TRACE (sample->name);
+        const auto file = inStore ((sample->packId > 0 ? juce::String (sample->packId) + "/" : juce::String()) + sample->name);
+        const std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (sample->localPath, file.getFullPathName().toStdString());
+        EXPECT_EQ (sample->lengthInSamples, reader->lengthInSamples);
+        EXPECT_EQ (sample->sampleRate, reader->sampleRate);
+    }
+
+    EXPECT_TRUE (first.image.isValid());
+    EXPECT_TRUE (third.image.isValid());
+    EXPECT_EQ (manager.brands, (std::unordered_set<std::string> { "Tessaline" }));
+    EXPECT_EQ (first.tagSet, (std::unordered_set<std::string> { "Pop", "Happy", "Travel", "Piano" }));
+    EXPECT_EQ (manager.usedTags, (std::unordered_set<std::string> { "Pop", "Happy", "Travel", "Piano", "Hip Hop", "Dark",
+                                                                    "Corporate", "Guitar", "Night" }));
+
+    // Package 2's tags are gone from the collections; the three smallest ids
+    // are coloured.
+    ASSERT_NE (manager.tagCollections, nullptr);
+    const auto& collections = *manager.tagCollections;
+    EXPECT_EQ (collections.at ("Genre").tags, (std::vector<std::string> { "Pop", "Hip Hop" }));
+    EXPECT_EQ (collections.at ("Mood").tags, (std::vector<std::string> { "Happy", "Dark" }));
+    EXPECT_EQ (collections.at ("Use").tags, (std::vector<std::string> { "Travel", "Corporate" }));
+    EXPECT_EQ (collections.at ("Instruments").tags, (std::vector<std::string> { "Piano", "Guitar" }));
+    EXPECT_EQ (collections.at ("Genre").colour, juce::Colour (0xff4e2bde));
+    EXPECT_EQ (collections.at ("Mood").colour, juce::Colour (0xff1d9965));
+    EXPECT_EQ (collections.at ("Use").colour, juce::Colour (0xffd66f24));
+    EXPECT_EQ (collections.at ("Instruments").colour, juce::Colour());
+
+    std::vector<std::string> order;
+    for (const auto& [id, tag] : third.sortedTags)
+        order.push_back (tag + (id != nullptr ? ":" + std::to_string (*id) : ""));
+
+    EXPECT_EQ (order, (std::vector<std::string> { "Hip Hop:1", "Dark:2", "Corporate:3", "Guitar:4", "Night" }));
+}
+
+TEST (AssetValidation, TagColoursGoToTheThreeSmallestIdsAndUnusedTagsLeave)
+{
+    const struct
+    {
+        const char* name;
+        const char* collections;
+        std::vector<std::string> usedTags;
+        std::map<std::string, juce::uint32> colours;
+        std::map<std::string, std::vector<std::string>> tags;
+    } cases[] = {
+        { "two collections",
+          R"([{"id": 9, "name": "a", "tags": "x;y"}, {"id": 2, "name": "b", "tags": "z"}])",
+          { "x", "z" },
+          { { "a", 0xff1d9965 }, { "b", 0xff4e2bde } },
+          { { "a", { "x" } }, { "b", { "z" } } } },
+        { "four collections, ids out of name order",
+          R"([{"id": 40, "name": "a", "tags": "p"}, {"id": 10, "name": "b", "tags": "q;p"},
+              {"id": 30, "name": "c", "tags": "r"}, {"id": 20, "name": "d", "tags": "s"}])",
+          { "p", "q", "r" },
+          { { "a", 0 }, { "b", 0xff4e2bde }, { "c", 0xffd66f24 }, { "d", 0xff1d9965 } },
+          { { "a", { "p" } }, { "b", { "q", "p" } }, { "c", { "r" } }, { "d", {} } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AssetManager manager (nullptr, nullptr);
+        manager.tagsWrapper = std::make_unique<TagsWrapper> (c.collections, nullptr);
+        manager.usedTags.insert (c.usedTags.begin(), c.usedTags.end());
+        manager.assignTagColours();
+
+        ASSERT_EQ (manager.tagCollections, &manager.tagsWrapper->collections);
+
+        for (const auto& [name, colour] : c.colours)
+            EXPECT_EQ (manager.tagCollections->at (name).colour, juce::Colour (colour)) << name;
+
+        for (const auto& [name, tags] : c.tags)
+            EXPECT_EQ (manager.tagCollections->at (name).tags, tags) << name;
+    }
+}
+
+TEST (AssetValidation, FileChecksStayInsideTheStore)
+{
+    AssetManager manager (nullptr, nullptr);
+    const auto store = juce::File (juce::String::fromUTF8 (manager.getAssetsFolder().c_str()));
+    const auto outside = store.getParentDirectory().getChildFile ("outside.wav");
+    ASSERT_TRUE (outside.replaceWithText ("not audio either"));
+    ASSERT_TRUE (store.getChildFile ("5").createDirectory());
+    ASSERT_TRUE (testmedia::makeSineWav (store.getChildFile ("5/tone.wav"), 22050.0, 1, 2205));
+    ASSERT_TRUE (testmedia::makeSineWav (store.getChildFile ("root tone.wav"), 16000.0, 2, 800));
+    store.getChildFile ("5/empty.flac").replaceWithText ({});
+    store.getChildFile ("5/text.wav").replaceWithText ("RIFF but no more");
+    store.getChildFile ("5/folder.wav").createDirectory();
+
+    const struct
+    {
+        const char* name;
+        int packId;
+        bool valid;
+        bool fileRemains;    // the file it names, afterwards
+        int64_t length;
+        double rate;
+    } cases[] = {
+        { "tone.wav", 5, true, true, 2205, 22050.0 },
+        { "root tone.wav", -1, true, true, 800, 16000.0 },
+        { "empty.flac", 5, false, false, 0, 0.0 },
+        { "text.wav", 5, false, false, 0, 0.0 },
+        { "missing.wav", 5, false, false, 0, 0.0 },
+        { "folder.wav", 5, false, true, 0, 0.0 },
+        { "../outside.wav", 5, false, true, 0, 0.0 },
+        { "../../outside.wav", -1, false, true, 0, 0.0 },
+        { "", 5, false, true, 0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Sample sample (c.name);
+        sample.packId = c.packId;
+        const auto named = (c.packId > 0 ? store.getChildFile (juce::String (c.packId)) : store).getChildFile (c.name);
+
+        EXPECT_EQ (manager.validateAsset (&sample), c.valid);
+        EXPECT_EQ (sample.lengthInSamples, c.length);
+        EXPECT_EQ (sample.sampleRate, c.rate);
+        EXPECT_EQ (sample.localPath, c.valid ? named.getFullPathName().toStdString() : std::string());
+
+        if (std::string (c.name).find ("..") != std::string::npos)
+        {
+            EXPECT_TRUE (outside.existsAsFile());
+        }
+        else if (*c.name != 0)
+        {
+            EXPECT_EQ (named.exists(), c.fileRemains);
+        }
+    }
+
+    EXPECT_TRUE (store.isDirectory());
+
+    const struct
+    {
+        const char* sub;
+        const char* name;
+        bool inside;
+    } paths[] = {
+        { "", "a.wav", true }, { "7", "a.wav", true }, { "FX_7", "a b.flac", true }, { "", "", false },
+        { "7", "..", false }, { "7", "../a.wav", false }, { "7", "x/a.wav", false }, { "..", "a.wav", false },
+        { "7", "a\\b.wav", false }, { "/etc", "passwd", false },
+    };
+
+    for (const auto& p : paths)
+    {
+        SCOPED_TRACE (std::string (p.sub) + " | " + p.name);
+        const auto file = manager.getAssetFile (p.sub, p.name);
+        EXPECT_EQ (file != juce::File(), p.inside);
+
+        if (p.inside)
+        {
+            EXPECT_TRUE (file.isAChildOf (store));
+        }
+    }
+}
+
+TEST (AssetValidation, AValidatedFlacRemovesTheWavOfTheSameName)
+{
+    AssetManager manager (nullptr, nullptr);
+    const auto folder = juce::File (juce::String::fromUTF8 (manager.getAssetsFolder().c_str())).getChildFile ("4");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const struct
+    {
+        const char* accepted;
+        const char* beside;
+        bool besideIsFolder;
+        bool removed;
+    } cases[] = {
+        { "a.flac", "a.wav", false, true },
+        { "b.FLAC", "b.wav", false, true },
+        { "c.Flac", "c.wav", false, true },
+        { "d.wav", "d.wav", false, false },        // the accepted file itself
+        { "e.flac", "e.WAV", false, false },       // another name on this file system
+        { "f.flac", "f.wav", true, false },        // only files go
+        { "g.flac", "g.aiff", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.accepted);
+        const auto accepted = folder.getChildFile (c.accepted);
+        const auto beside = folder.getChildFile (c.beside);
+        ASSERT_TRUE (accepted.replaceWithText ("kept"));
+
+        if (c.besideIsFolder)
+        {
+            ASSERT_TRUE (beside.createDirectory());
+        }
+        else if (beside != accepted)
+        {
+            ASSERT_TRUE (beside.replaceWithText ("stale"));
+        }
+
+        Sample sample (c.accepted);
+        sample.localPath = accepted.getFullPathName().toStdString();
+        manager.removeStaleWav (&sample);
+
+        EXPECT_TRUE (accepted.existsAsFile());
+        EXPECT_EQ (! beside.exists(), c.removed);
+    }
+}
+
+//==============================================================================
+// State sequences
+
+TEST (AssetManagerStates, EachPassReportsItsSequenceAndEndsInOneAssetsReady)
+{
+    CatalogueService catalogue;
+    using S = AssetLoadState;
+    const auto st = [] (S s, double f) { return std::make_pair (static_cast<int> (s), f); };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::pair<int, double>> states;
+    } cases[] = {
+        { "nothing missing: validation at once", {}, { st (S::Ready, 1.0) } },
+        { "two files missing",
+          []
+          {
+              inStore ("3/kick.wav").deleteFile();
+              inStore ("1/lead.flac").deleteFile();
+          },
+          { st (S::PreparingDownload, 1.0), st (S::Downloading, 0.0), st (S::Downloading, 0.5), st (S::Ready, 1.0),
+            st (S::Ready, 1.0) } },
+        { "only an empty cover missing: nothing to queue",
+          [] { inStore ("2/cover.png").replaceWithText ({}); },
+          { st (S::PreparingDownload, 1.0), st (S::Ready, 1.0), st (S::Ready, 1.0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CatalogueService::store().deleteRecursively();
+        catalogue.fillStore();
+
+        if (c.prepare)
+            c.prepare();
+
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, nullptr);
+        manager.delegate = &delegate;
+
+        // The onboarding page's worker: the check, then its continuation.
+        std::thread worker ([&manager]
+                            {
+                                manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
+                                                        {
+                                                            if (ok && needsDownload)
+                                                                manager.downloadAssets();
+                                                            else if (ok)
+                                                                manager.downloadsFinished ({});
+                                                        });
+                            });
+        worker.join();
+
+        ASSERT_TRUE (delegate.waitForAssetsReady());
+        pumpMessages (50);
+
+        std::vector<std::pair<int, double>> seen;
+        for (const auto& s : delegate.getDistinctStates())
+            seen.emplace_back (s.state, s.fraction);
+
+        EXPECT_EQ (seen, c.states);
+        EXPECT_EQ (delegate.getNumAssetsReady(), 1);
+        EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ (manager.selectedPackage, &manager.packages->front());
+    }
 }

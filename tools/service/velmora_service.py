@@ -38,6 +38,12 @@ For tests, control paths under /__test/ (never recorded):
                                       "times": how many requests it answers
                                                (default 1; 0 or null = every one)
                                       "close": true drops the connection unanswered
+                                      "partial": N sends the status, headers for the
+                                               whole body and only its first N bytes,
+                                               then drops the connection (a transfer
+                                               broken off under that status)
+                                      "stall": seconds to wait after those N bytes
+                                               before dropping (a slow transfer)
                                     e.g. "401 once": {"path": P, "status": 401}
                                     and an application error: {"json": {"errCode": null}}
 
@@ -235,7 +241,10 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(2)
             return
         status = int(script.get("status", 200))
-        if "body" in script:
+        if script.get("partial") is not None:
+            self.send_partial(status, self.scripted_body(script, status), int(script["partial"]),
+                              float(script.get("stall") or 0))
+        elif "body" in script:
             self.send(status, script["body"])
         elif "json" in script:
             self.send_json(status, script["json"])
@@ -246,6 +255,33 @@ class Handler(BaseHTTPRequestHandler):
                 self.send(status, b"scripted failure", "text/plain")
         else:
             self.send_json(status, {"code": status})
+
+    def scripted_body(self, script, status):
+        if "body" in script:
+            return script["body"].encode("utf-8")
+        if "json" in script:
+            return json.dumps(script["json"]).encode("utf-8")
+        path = script.get("path", "").lstrip("/")
+        if path.startswith("files/") and status == 200:
+            data = self.file_data(path[len("files/"):])
+            if data is not None:
+                return data
+        return b"scripted failure"
+
+    def send_partial(self, status, body, count, stall):
+        self.close_connection = True
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:max(0, count)])
+            self.wfile.flush()
+            if stall > 0:
+                time.sleep(stall)
+            self.connection.shutdown(2)
+        except OSError:
+            pass
 
     # -------------------------------------------------------------------------
     def control(self, method, what, body):
@@ -331,18 +367,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send_json(200, {"token": token})
 
     # -------------------------------------------------------------------------
-    def static_file(self, relative):
+    def file_data(self, relative):
+        """The bytes of a file under the catalogue's files/, or None."""
         root = self.state.catalogue_dir
         if not root:
-            self.send(404, b"not found", "text/plain")
-            return
+            return None
         files = os.path.realpath(os.path.join(root, "files"))
         target = os.path.realpath(os.path.join(files, relative))
         if not target.startswith(files + os.sep) or not os.path.isfile(target):
+            return None
+        with open(target, "rb") as source:
+            return source.read()
+
+    def static_file(self, relative):
+        data = self.file_data(relative)
+        if data is None:
             self.send(404, b"not found", "text/plain")
             return
-        with open(target, "rb") as source:
-            data = source.read()
         self.send(200, data, "application/octet-stream")
 
 
