@@ -117,3 +117,91 @@ TEST (Package, MovingTakesOverTheOwnedSamplesAndFreesTheTargetOnes)
     EXPECT_EQ (packages[0].id, 0);
     EXPECT_TRUE (packages[0].samples.empty());
 }
+
+TEST (Package, SortedTagsFollowTheirCollectionsIdsWithUnlistedTagsLast)
+{
+    std::map<std::string, TagCollection> collections;
+    collections["Mood"] = { 2, "Mood", { "calm", "dark" }, {} };
+    collections["Genre"] = { 7, "Genre", { "pop", "dark" }, {} };  // "dark" in both: Genre's name sorts first
+    collections["Use"] = { 1, "Use", { "travel" }, {} };
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> tags;
+        bool withCollections;
+        std::vector<std::string> expected; // tag:id, or the tag alone when no collection lists it
+    } cases[] = {
+        { "by id", { "pop", "calm", "travel" }, true, { "travel:1", "calm:2", "pop:7" } },
+        { "a tag in two collections", { "dark", "calm" }, true, { "calm:2", "dark:7" } },
+        { "unlisted tags last, in their order", { "zeta", "pop", "alpha", "travel" }, true, { "travel:1", "pop:7", "zeta", "alpha" } },
+        { "equal ids keep their order", { "pop", "dark", "calm" }, true, { "calm:2", "pop:7", "dark:7" } },
+        { "no tags", {}, true, {} },
+        { "no collections", { "pop" }, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Package package;
+        package.tags = c.tags;
+        package.sortedTags.emplace_back (nullptr, "left over");
+        package.updateSortedTags (c.withCollections ? &collections : nullptr);
+
+        std::vector<std::string> seen;
+        for (const auto& [id, tag] : package.sortedTags)
+            seen.push_back (tag + (id != nullptr ? ":" + std::to_string (*id) : ""));
+
+        EXPECT_EQ (seen, c.expected);
+    }
+
+    // The ids are the collections' own, not copies.
+    Package package;
+    package.tags = { "travel" };
+    package.updateSortedTags (&collections);
+    EXPECT_EQ (package.sortedTags[0].first, &collections["Use"].id);
+}
+
+TEST (Package, LoadsItsCoverFromItsOwnFolderOnly)
+{
+    const auto store = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("store");
+    ASSERT_TRUE (store.getChildFile ("4").createDirectory());
+
+    juce::Image picture (juce::Image::RGB, 6, 4, true);
+    juce::PNGImageFormat png;
+    {
+        juce::FileOutputStream out (store.getChildFile ("4/cover.png"));
+        ASSERT_TRUE (png.writeImageToStream (picture, out));
+    }
+    ASSERT_TRUE (store.getChildFile ("4/cover.png").copyFileTo (store.getChildFile ("outside.png")));
+    ASSERT_TRUE (store.getChildFile ("4/broken.png").replaceWithText ("not a picture"));
+
+    const struct
+    {
+        const char* imageName;
+        bool loaded;
+    } cases[] = {
+        { "cover.png", true },
+        { "missing.png", false },
+        { "broken.png", false },
+        { "../outside.png", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.imageName);
+        Package package;
+        package.id = 4;
+        package.imageName = c.imageName;
+        package.loadImage (store.getFullPathName().toStdString());
+
+        EXPECT_EQ (package.image.isValid(), c.loaded);
+
+        if (c.loaded)
+        {
+            EXPECT_EQ (package.image.getWidth(), 6);
+            EXPECT_EQ (package.image.getHeight(), 4);
+        }
+    }
+}

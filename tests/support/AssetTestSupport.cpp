@@ -61,6 +61,7 @@ void CatalogueService::editAssets (const std::function<void (nlohmann::json&)>& 
 
 void CatalogueService::fillStore() const
 {
+    store().deleteRecursively();
     ASSERT_TRUE (folder.getChildFile ("files").copyDirectoryTo (store()));
 }
 

@@ -33,7 +33,8 @@ public:
     /** Puts the generated catalogue's texts back. */
     void restoreTexts();
 
-    /** Copies every catalogue file into the asset store: nothing is missing. */
+    /** Empties the asset store, then copies every catalogue file into it:
+        nothing is missing. */
     void fillStore() const;
 
     /** The files asked for so far, in order, as paths under the store
