@@ -104,6 +104,11 @@ TEST_F (AudioKernelTest, GenerateSongRendersLoadsTheSoundAndFollowsTheProjectVol
     EXPECT_EQ (channels[1], music (1, 1));
     EXPECT_EQ (length, 8u * beat);
     EXPECT_THROW (kernel.getTrackBuffer (2, &channels, &length), std::out_of_range);
+
+    // A failed edit leaves the songs free for the audio thread.
+    EXPECT_THROW (kernel.reshufflePart (&assets, project.sections.getSections(), 9, 5), std::out_of_range);
+    kernel.setMusicPlaying (true);
+    EXPECT_NE (liveBlock (16)[0], 0.0f);
 }
 
 TEST_F (AudioKernelTest, LoadSourceAudioReadsTheTemporarySourceFileOnly)
