@@ -6,8 +6,7 @@
 
 #include "model/Arranger.h"
 
-#include "catalogue/TestCatalogue.h"
-#include "support/ArrangerCatalogue.h"
+#include "BenchCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,56 +16,13 @@
 
 namespace
 {
-struct BenchCatalogue
-{
-    BenchCatalogue()
-    {
-        const auto folder = juce::File::createTempFile ("velmora-bench-catalogue");
-
-        if (! writeTestCatalogue (folder).wasOk())
-            throw std::runtime_error ("cannot write the test catalogue");
-
-        catalogue = std::make_unique<ArrangerCatalogue> (folder);
-        folder.deleteRecursively();
-
-        for (auto& candidate : catalogue->packages())
-            if (candidate.tempo == 120)
-                package = &candidate;
-
-        if (package == nullptr)
-            throw std::runtime_error ("no 120 bpm package");
-
-        samples = collectSamples (*package);
-    }
-
-    std::unique_ptr<ArrangerCatalogue> catalogue;
-    Package* package = nullptr;
-    std::vector<Sample*> samples;
-};
-
-BenchCatalogue& benchCatalogue()
-{
-    static BenchCatalogue instance;
-    return instance;
-}
-
-/** Sections every 16 s (32 beats at 120 bpm) through the types, the last a
-    Sonic Logo; 5 sections for one minute. */
+/** The bench catalogue's sections with their candidate part names. */
 std::vector<Section> sectionsFor (const Package& package, double seconds)
 {
-    const ScorePartType cycle[] = { Start, BuildUp, Climax, BuildDown, Climax, Silence };
-    const auto count = std::max (5, static_cast<int> (seconds / 16.0));
-    const auto beatsPerSection = static_cast<int> (seconds / 60.0 * package.tempo) / count;
-    std::vector<Section> sections;
+    auto sections = benchSections (package, seconds);
 
-    for (int i = 0; i < count; ++i)
-    {
-        Section section (i + 1 == count ? SonicLogo : cycle[static_cast<size_t> (i) % std::size (cycle)]);
-        section.scoreTime = scoreTimeFromBeats (i * beatsPerSection);
-        section.usesTheme = i % 3 == 2;
+    for (auto& section : sections)
         assignCandidatePartNames (package, section);
-        sections.push_back (section);
-    }
 
     return sections;
 }
@@ -74,6 +30,7 @@ std::vector<Section> sectionsFor (const Package& package, double seconds)
 void BM_ArrangeVideo (benchmark::State& state)
 {
     auto& bench = benchCatalogue();
+    const auto samples = collectSamples (*bench.package);
     const auto seconds = static_cast<double> (state.range (0)) * 60.0;
     const auto sections = sectionsFor (*bench.package, seconds);
     size_t events = 0;
@@ -82,7 +39,7 @@ void BM_ArrangeVideo (benchmark::State& state)
     {
         Score score;
         Arranger arranger (&score, bench.package->tempo, seconds);
-        arranger.regenerate (bench.samples, sections, true, true);
+        arranger.regenerate (samples, sections, true, true);
         events = score.events.size();
         benchmark::DoNotOptimize (score.events.data());
     }
@@ -94,10 +51,11 @@ void BM_ArrangeVideo (benchmark::State& state)
 void BM_LayoutVideo (benchmark::State& state)
 {
     auto& bench = benchCatalogue();
+    const auto samples = collectSamples (*bench.package);
     const auto seconds = static_cast<double> (state.range (0)) * 60.0;
     Score score;
     Arranger arranger (&score, bench.package->tempo, seconds);
-    arranger.regenerate (bench.samples, sectionsFor (*bench.package, seconds), true, true);
+    arranger.regenerate (samples, sectionsFor (*bench.package, seconds), true, true);
 
     for (auto _ : state)
     {

@@ -10,8 +10,7 @@
 
 #include "model/Song.h"
 
-#include "catalogue/TestCatalogue.h"
-#include "support/ArrangerCatalogue.h"
+#include "BenchCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,67 +24,10 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-struct BenchCatalogue
-{
-    BenchCatalogue()
-    {
-        const auto folder = juce::File::createTempFile ("velmora-render-bench");
-
-        if (! writeTestCatalogue (folder).wasOk())
-            throw std::runtime_error ("cannot write the test catalogue");
-
-        catalogue = std::make_unique<ArrangerCatalogue> (folder);
-        // The sample files stay until the process ends: the renderer reads them.
-        files = folder;
-
-        for (auto& candidate : catalogue->packages())
-            if (candidate.tempo == 120)
-                package = &candidate;
-
-        if (package == nullptr)
-            throw std::runtime_error ("no 120 bpm package");
-    }
-
-    ~BenchCatalogue()
-    {
-        files.deleteRecursively();
-    }
-
-    std::unique_ptr<ArrangerCatalogue> catalogue;
-    Package* package = nullptr;
-    juce::File files;
-};
-
-BenchCatalogue& benchCatalogue()
-{
-    static BenchCatalogue instance;
-    return instance;
-}
-
 struct NoReports final : public SongDelegate
 {
     void trackChanged (int, int) override {}
 };
-
-/** Sections every 16 s (32 beats at 120 bpm) through the types, the last a
-    Sonic Logo; 5 sections for one minute. */
-std::vector<Section> sectionsFor (const Package& package, double seconds)
-{
-    const ScorePartType cycle[] = { Start, BuildUp, Climax, BuildDown, Climax, Silence };
-    const auto count = std::max (5, static_cast<int> (seconds / 16.0));
-    const auto beatsPerSection = static_cast<int> (seconds / 60.0 * package.tempo) / count;
-    std::vector<Section> sections;
-
-    for (int i = 0; i < count; ++i)
-    {
-        Section section (i + 1 == count ? SonicLogo : cycle[static_cast<size_t> (i) % std::size (cycle)]);
-        section.scoreTime = scoreTimeFromBeats (i * beatsPerSection);
-        section.usesTheme = i % 3 == 2;
-        sections.push_back (section);
-    }
-
-    return sections;
-}
 
 double peakResidentMegabytes()
 {
@@ -105,7 +47,7 @@ void BM_GenerateSong (benchmark::State& state)
 {
     auto& bench = benchCatalogue();
     const auto seconds = static_cast<double> (state.range (0)) * 60.0;
-    const auto sections = sectionsFor (*bench.package, seconds);
+    const auto sections = benchSections (*bench.package, seconds);
     NoReports reports;
     Score score;
     std::unique_ptr<Song> song;
@@ -130,7 +72,7 @@ void BM_RerenderAfterEdit (benchmark::State& state)
 {
     auto& bench = benchCatalogue();
     const auto seconds = static_cast<double> (state.range (0)) * 60.0;
-    auto sections = sectionsFor (*bench.package, seconds);
+    auto sections = benchSections (*bench.package, seconds);
     NoReports reports;
     Score score;
     Song song (&reports);

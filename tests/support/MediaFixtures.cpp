@@ -1,5 +1,7 @@
 #include "support/MediaFixtures.h"
 
+#include "support/SoundFixtures.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -82,45 +84,13 @@ bool makeMedia (const juce::File& file, const MediaSpec& spec)
 bool makeSineWav (const juce::File& file, double sampleRate, int channels, int64_t lengthInSamples,
                   int bitsPerSample)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-    if (stream == nullptr)
-    {
-        ADD_FAILURE() << "cannot write " << file.getFullPathName();
-        return false;
-    }
-
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
-    if (writer == nullptr)
-    {
-        ADD_FAILURE() << "no WAV writer for " << channels << " channels, " << bitsPerSample << " bits";
-        return false;
-    }
-    stream.release(); // the writer owns it now
-
-    constexpr int blockSize = 4096;
-    juce::AudioBuffer<float> block (channels, blockSize);
-    for (int64_t start = 0; start < lengthInSamples; start += blockSize)
-    {
-        const auto count = static_cast<int> (std::min<int64_t> (blockSize, lengthInSamples - start));
-        for (int i = 0; i < count; ++i)
-        {
-            const auto value = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0
-                                                                    * static_cast<double> (start + i) / sampleRate));
-            for (int c = 0; c < channels; ++c)
-                block.setSample (c, i, value);
-        }
-
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
-        {
-            ADD_FAILURE() << "writing " << file.getFullPathName() << " failed";
-            return false;
-        }
-    }
-
-    return true;
+    return testsound::writeWav (file, sampleRate, channels, lengthInSamples,
+                                [sampleRate] (int, int64_t index)
+                                {
+                                    return 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0
+                                                                                * static_cast<double> (index) / sampleRate));
+                                },
+                                bitsPerSample);
 }
 
 juce::File makeScratchFolder()

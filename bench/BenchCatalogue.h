@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/Package.h"
+#include "model/Section.h"
+
+#include "support/ArrangerCatalogue.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/**
+    The generated test catalogue for the benchmarks, written once per process
+    into a temporary folder that stays until the process ends (the renderer
+    reads its sample files), with its 120 bpm package picked out.
+*/
+struct BenchCatalogue
+{
+    BenchCatalogue();
+    ~BenchCatalogue();
+
+    std::unique_ptr<ArrangerCatalogue> catalogue;
+    Package* package = nullptr;
+    juce::File files;
+};
+
+/** The process's one bench catalogue, made on first use. */
+BenchCatalogue& benchCatalogue();
+
+/** Sections every 16 s (32 beats at 120 bpm) through the types, the last a
+    Sonic Logo; the five sections of a new project for one minute. */
+std::vector<Section> benchSections (const Package& package, double seconds);
