@@ -188,7 +188,7 @@ TEST (AssetDownloader, ASampleAnsweredWithAnErrorIsListedAndACoverIsNot)
     CatalogueService catalogue;
     catalogue.fillStore();
 
-    for (const auto* path : { "1/kick.wav", "2/cover.png", "FX_7/impact.flac", "3/hats.flac" })
+    for (const auto* path : { "1/kick.wav", "2/cover.png", "FX_7/impact.flac", "sonic_logo_3.wav", "3/hats.flac" })
     {
         inStore (path).deleteFile();
 
@@ -200,13 +200,16 @@ TEST (AssetDownloader, ASampleAnsweredWithAnErrorIsListedAndACoverIsNot)
     run.manager.downloadAssets();
     ASSERT_TRUE (run.delegate.waitForAssetsReady());
 
-    EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "impact.flac", "kick.wav" }));
+    // The list names the samples of dropped packages too: a sonic logo,
+    // owned by its package, is still there to be read.
+    EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "impact.flac", "sonic_logo_3.wav", "kick.wav" }));
     EXPECT_EQ (namesOf (run.manager.downloader->getFailedAssets()), namesOf (run.delegate.getLastFailures()));
 
-    // The error page written as a sample opens as no audio: deleted, and its
+    // An error page written as a sample opens as no audio: deleted, and its
     // package dropped. The cover is not validated.
     EXPECT_FALSE (inStore ("1/kick.wav").exists());
-    EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2, 3 }));
+    EXPECT_FALSE (inStore ("sonic_logo_3.wav").exists());
+    EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2 }));
     EXPECT_TRUE (sameBytes (inStore ("3/hats.flac"), catalogue.servedFile ("3/hats.flac")));
 }
 
