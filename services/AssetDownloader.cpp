@@ -244,15 +244,18 @@ void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
 
         const auto& item = *queue.back();
 
-        if (task != nullptr && task->statusCode() != 200 && item.asset != nullptr)
+        const auto answeredWithError = task != nullptr && task->statusCode() != 200;
+
+        if (answeredWithError && item.asset != nullptr)
             failedAssets.push_back (item.asset);
 
-        if (! success)
+        if (! success || answeredWithError)
             partial = juce::File (item.targetPath);
     }
 
-    // A transfer cut short would otherwise stay as a truncated file that
-    // counts as present from then on.
+    // A transfer cut short, or an error page saved in place of the asset,
+    // would otherwise stay as a file that counts as present from then on
+    // (covers and effect samples are never validated).
     if (partial != juce::File())
         partial.deleteFile();
 

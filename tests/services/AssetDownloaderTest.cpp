@@ -183,7 +183,7 @@ TEST (AssetDownloader, ProgressCountsTheFilesAlreadyHandled)
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 2, 3 }));
 }
 
-TEST (AssetDownloader, ASampleAnsweredWithAnErrorIsListedAndACoverIsNot)
+TEST (AssetDownloader, AnAssetAnsweredWithAnErrorIsNotKeptAndOnlySamplesAreListed)
 {
     CatalogueService catalogue;
     catalogue.fillStore();
@@ -205,10 +205,10 @@ TEST (AssetDownloader, ASampleAnsweredWithAnErrorIsListedAndACoverIsNot)
     EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "impact.flac", "sonic_logo_3.wav", "kick.wav" }));
     EXPECT_EQ (namesOf (run.manager.downloader->getFailedAssets()), namesOf (run.delegate.getLastFailures()));
 
-    // An error page written as a sample opens as no audio: deleted, and its
-    // package dropped. The cover is not validated.
-    EXPECT_FALSE (inStore ("1/kick.wav").exists());
-    EXPECT_FALSE (inStore ("sonic_logo_3.wav").exists());
+    // An error page is never kept in place of an asset, so the next start
+    // fetches it again; a sample's package is dropped, a cover is not needed.
+    for (const auto* path : { "1/kick.wav", "sonic_logo_3.wav", "2/cover.png", "FX_7/impact.flac" })
+        EXPECT_FALSE (inStore (path).exists()) << path;
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2 }));
     EXPECT_TRUE (sameBytes (inStore ("3/hats.flac"), catalogue.servedFile ("3/hats.flac")));
 }
