@@ -338,8 +338,10 @@ double AudioKernel::renderMusic (juce::AudioBuffer<float>& out)
     const auto channels = static_cast<int> (std::clamp<int64_t> (getNumChannels(), 1, std::numeric_limits<int>::max()));
     out.setSize (channels, length);
 
-    for (int start = 0; start < length; start += Song::scratchSize)
-        music->mixBlock (out.getArrayOfWritePointers(), channels, std::min (Song::scratchSize, length - start), start, true);
+    // 64-bit steps: the last step past a length near the int limit must not overflow.
+    for (int64_t start = 0; start < length; start += Song::scratchSize)
+        music->mixBlock (out.getArrayOfWritePointers(), channels,
+                         static_cast<int> (std::min<int64_t> (Song::scratchSize, length - start)), start, true);
 
     return music->getSampleRate();
 }

@@ -138,11 +138,18 @@ void Song::setFormat (uint64_t channels, double rate)
 void Song::setLength (double seconds)
 {
     const auto samples = std::ceil (seconds * sampleRate);
-    length = samples > 0.0 ? static_cast<uint64_t> (std::min (samples, largestInt)) : 0;
-    duration = length > 0 ? seconds : 0.0;
+    const auto newLength = samples > 0.0 ? static_cast<uint64_t> (std::min (samples, largestInt)) : 0;
+
+    // The length is taken only once every track holds it: a failed allocation
+    // must not leave a song longer than its buffers.
+    length = 0;
+    duration = 0.0;
 
     for (auto& track : tracks)
-        track->setLength (length);
+        track->setLength (newLength);
+
+    length = newLength;
+    duration = length > 0 ? seconds : 0.0;
 
     if (arranger != nullptr)
         arranger->setDuration (seconds);
