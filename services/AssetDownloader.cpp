@@ -19,6 +19,23 @@ PackKey packKeyOf (const AssetPackBase* pack)
     return {};
 }
 
+namespace
+{
+/** Where a file is written while it arrives: a hidden sibling of the target,
+    which only a complete answer replaces the target with. A crash in between
+    then leaves no truncated asset that would count as present. */
+juce::File partFileOf (const juce::File& target)
+{
+    return target.getSiblingFile ("." + target.getFileName() + ".part");
+}
+
+juce::File targetOfPartFile (const juce::File& part)
+{
+    const auto name = part.getFileName();
+    return part.getSiblingFile (name.substring (1, name.length() - 5));
+}
+} // namespace
+
 AssetDownloader::AssetDownloader (AssetManager* ownerToUse)
     : owner (ownerToUse)
 {
@@ -188,8 +205,8 @@ void AssetDownloader::downloadNext()
         // valid while its transfer connects without the lock.
         std::unique_ptr<juce::URL::DownloadTask> task;
 
-        if (item->targetPath.isNotEmpty() && ! item->url.isEmpty())
-            task = item->url.downloadToFile (juce::File (item->targetPath),
+        if (item->targetPath.isNotEmpty() && ! item->url.isEmpty() && ! juce::File (item->targetPath).isDirectory())
+            task = item->url.downloadToFile (partFileOf (juce::File (item->targetPath)),
                                              juce::URL::DownloadTaskOptions().withListener (this).withUsePost (false));
 
         std::unique_ptr<AssetDownload> dropped;
@@ -231,7 +248,20 @@ void AssetDownloader::progress (juce::URL::DownloadTask*, juce::int64, juce::int
 
 void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
 {
-    juce::File partial;
+    const auto answeredWithError = task != nullptr && task->statusCode() != 200;
+
+    // A transfer cut short, or an error page, must not take the asset's
+    // place: it would count as present from then on (covers and effect
+    // samples are never validated).
+    if (task != nullptr)
+    {
+        const auto part = task->getTargetLocation();
+
+        if (success && ! answeredWithError)
+            part.moveFileTo (targetOfPartFile (part));
+
+        part.deleteFile();
+    }
 
     {
         const std::lock_guard<std::mutex> lock (stateLock);
@@ -244,20 +274,9 @@ void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
 
         const auto& item = *queue.back();
 
-        const auto answeredWithError = task != nullptr && task->statusCode() != 200;
-
         if (answeredWithError && item.asset != nullptr)
             failedAssets.push_back (item.asset);
-
-        if (! success || answeredWithError)
-            partial = juce::File (item.targetPath);
     }
-
-    // A transfer cut short, or an error page saved in place of the asset,
-    // would otherwise stay as a file that counts as present from then on
-    // (covers and effect samples are never validated).
-    if (partial != juce::File())
-        partial.deleteFile();
 
     juce::MessageManager::callAsync ([weak = juce::WeakReference<AssetDownloader> (this)]
                                      {
@@ -336,7 +355,7 @@ void AssetDownloader::discard (std::vector<std::unique_ptr<AssetDownload>> items
         }
 
         if (! complete)
-            juce::File (item->targetPath).deleteFile();
+            partFileOf (juce::File (item->targetPath)).deleteFile();
     }
 }
 

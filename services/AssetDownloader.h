@@ -60,7 +60,10 @@ struct AssetDownload
     one call of AssetManager::downloadsFinished when its queue is empty or
     when cancel() is called, whichever comes first.
 
-    A transfer that did not complete (the framework reports a failure, or the
+    A file arrives in a hidden ".<name>.part" file beside its target, which
+    replaces the target only once the whole answer, of status 200, is there;
+    so the store never holds a truncated asset, not even after a crash. A
+    transfer that did not complete (the framework reports a failure, or the
     connection broke before the announced length arrived, or the pass was
     cancelled or the downloader destroyed while it ran) deletes its partial
     file, so the next catalogue check finds the file missing again.

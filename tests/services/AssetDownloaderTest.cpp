@@ -405,6 +405,49 @@ TEST (AssetDownloader, SkipDuringASlowDownloadEndsThePassOnce)
     EXPECT_EQ (next.check.completePacks, 1);
 }
 
+TEST (AssetDownloader, AFileInFlightTakesItsPlaceInTheStoreOnlyWhenComplete)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    inStore ("FX_7/whoosh.wav").deleteFile();
+    const auto folder = inStore ("FX_7");
+    const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
+
+    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "partial", 2000 }, { "stall", 5 } });
+
+    CheckedManager run (catalogue);
+    run.manager.downloadAssets();
+    catalogue.service.waitForRequests ("files/FX_7/whoosh.wav", 1);
+
+    // Wait, without running the loop, until the transfer has made its file
+    // wherever the downloader writes.
+    const auto arrived = [&folder, filesBefore]
+    { return folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size() > filesBefore; };
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! arrived() && juce::Time::getMillisecondCounter() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    ASSERT_TRUE (arrived());
+
+    // Were the program to die now, the next start must find the file missing,
+    // not a truncated one that counts as present.
+    EXPECT_FALSE (inStore ("FX_7/whoosh.wav").exists());
+
+    run.manager.downloader->cancel();
+    pumpMessages (100);
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), filesBefore)
+        << "nothing is left beside the store's files";
+
+    CheckedManager next (catalogue);
+    EXPECT_TRUE (next.check.needsDownload);
+    next.manager.downloadAssets();
+    ASSERT_TRUE (next.delegate.waitForAssetsReady());
+    EXPECT_TRUE (sameBytes (inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav")));
+}
+
 TEST (AssetDownloader, ACompletionPostedBeforeSkipDoesNothing)
 {
     CatalogueService catalogue;
