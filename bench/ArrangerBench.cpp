@@ -4,7 +4,7 @@
 // arrangement (parts made, filled and laid out) runs when a package or video
 // is chosen; the layout alone runs before every re-render after an edit.
 
-#include "model/Arranger.h"
+#include "model/arrangement/Arranger.h"
 
 #include "BenchCatalogue.h"
 

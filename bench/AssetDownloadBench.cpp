@@ -5,9 +5,9 @@
 // download, and the time validation takes. The store lives in a temporary
 // folder (XDG_DATA_HOME is pointed there before anything reads it).
 
-#include "services/AppFolders.h"
-#include "services/AssetManager.h"
-#include "services/Server.h"
+#include "services/files/AppFolders.h"
+#include "services/assets/AssetManager.h"
+#include "services/web/Server.h"
 
 #include "catalogue/TestCatalogue.h"
 #include "support/LocalService.h"

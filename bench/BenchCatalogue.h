@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Package.h"
-#include "model/Section.h"
+#include "model/catalogue/Package.h"
+#include "model/project/Section.h"
 
 #include "support/ArrangerCatalogue.h"
 

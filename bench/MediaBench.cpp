@@ -8,8 +8,8 @@
 // VELMORA_BENCH_MEDIA_SECONDS long (default 600). Times are wall-clock: the
 // tool's work happens in a child process.
 
-#include "services/AudioExtraction.h"
-#include "services/VideoExport.h"
+#include "services/media/AudioExtraction.h"
+#include "services/media/VideoExport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // Each reports the process's peak resident size so far (MB); the figures to
 // read are the medians.
 
-#include "model/Song.h"
+#include "model/audio/Song.h"
 
 #include "BenchCatalogue.h"
 

@@ -1,7 +1,7 @@
 // The vector operations on 1 M-sample buffers beside a plain memcpy of the
 // same bytes: each figure reads as a fraction of the memory-bandwidth limit.
 
-#include "model/VectorOperations.h"
+#include "model/audio/VectorOperations.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // BM_VideoDecodeOnce decodes the file exactly once, for timing the whole
 // process beside `ffmpeg -i FILE -an -f null -`.
 
-#include "platform/LinuxVideoComponent.h"
-#include "platform/VideoDecoder.h"
+#include "platform/video/LinuxVideoComponent.h"
+#include "platform/video/VideoDecoder.h"
 
 #include <benchmark/benchmark.h>
 

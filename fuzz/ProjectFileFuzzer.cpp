@@ -2,8 +2,8 @@
 // open must leave the controller exactly as it was; a file that opens must
 // save to a text that opens again, unchanged from then on.
 
-#include "model/ProjectDataController.h"
-#include "services/ProjectFile.h"
+#include "model/project/ProjectDataController.h"
+#include "services/files/ProjectFile.h"
 #include "support/FakeCatalogue.h"
 
 #include <cstdint>

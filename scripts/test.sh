@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# The layers depend only downward (model/ on platform/ alone, and so on).
+scripts/check-layers.sh
+
 run_suite() {
     local dir
     dir=$(scripts/build.sh "$@" | tail -n 1)

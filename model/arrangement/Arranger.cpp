@@ -1,10 +1,10 @@
 #include "Arranger.h"
 
-#include "Package.h"
-#include "RandomSource.h"
-#include "Sample.h"
-#include "SampleShuffle.h"
-#include "ScorePartRules.h"
+#include "model/catalogue/Package.h"
+#include "model/arrangement/RandomSource.h"
+#include "model/catalogue/Sample.h"
+#include "model/catalogue/SampleShuffle.h"
+#include "model/arrangement/ScorePartRules.h"
 
 #include <algorithm>
 #include <cmath>

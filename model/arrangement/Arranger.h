@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Score.h"
-#include "ScorePartTypes.h"
+#include "model/project/Score.h"
+#include "model/arrangement/ScorePartTypes.h"
 
 #include <juce_core/juce_core.h>
 

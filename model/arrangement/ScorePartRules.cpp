@@ -1,7 +1,7 @@
 #include "ScorePartRules.h"
 
-#include "Sample.h"
-#include "ScorePartTypes.h"
+#include "model/catalogue/Sample.h"
+#include "model/arrangement/ScorePartTypes.h"
 
 #include <algorithm>
 

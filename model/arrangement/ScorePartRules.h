@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Score.h"
+#include "model/project/Score.h"
 
 /**
     The rules by which the arranger fills one ScorePart: how its loop and event

@@ -1,6 +1,6 @@
 #include "ScorePartTypes.h"
 
-#include "RandomSource.h"
+#include "model/arrangement/RandomSource.h"
 
 #include <memory>
 #include <utility>

@@ -1,14 +1,14 @@
 #include "AudioKernel.h"
 
-#include "Package.h"
-#include "ProjectData.h"
-#include "Sample.h"
-#include "Score.h"
-#include "VectorOperations.h"
-#include "platform/UserFolders.h"
-#include "services/AssetManager.h"
-#include "services/AudioExtraction.h"
-#include "services/AudioFormats.h"
+#include "model/catalogue/Package.h"
+#include "model/project/ProjectData.h"
+#include "model/catalogue/Sample.h"
+#include "model/project/Score.h"
+#include "model/audio/VectorOperations.h"
+#include "platform/files/UserFolders.h"
+#include "model/catalogue/PackageCatalogue.h"
+#include "platform/files/SourceAudioFile.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -131,7 +131,7 @@ void AudioKernel::adoptFormat()
 }
 
 //==============================================================================
-void AudioKernel::generateSong (AssetManager* assets, double seconds, ProjectData& project, int historyEvent)
+void AudioKernel::generateSong (PackageCatalogue* assets, double seconds, ProjectData& project, int historyEvent)
 {
     const ScopedSongEdit edit (*this);
     music.reset();
@@ -181,7 +181,7 @@ void AudioKernel::loadSourceAudioLocked()
         trackChanged (1, 0);
 }
 
-void AudioKernel::updateParts (AssetManager* assets, std::vector<Section> sections, bool rerender, int historyEvent)
+void AudioKernel::updateParts (PackageCatalogue* assets, std::vector<Section> sections, bool rerender, int historyEvent)
 {
     auto* package = assets != nullptr ? assets->selectedPackage : nullptr;
 
@@ -198,7 +198,7 @@ void AudioKernel::updatePartsLocked (Package& package, std::vector<Section> sect
     gainsChanged();
 }
 
-void AudioKernel::reshufflePart (AssetManager* assets, std::vector<Section> sections, int partIndex, int historyEvent)
+void AudioKernel::reshufflePart (PackageCatalogue* assets, std::vector<Section> sections, int partIndex, int historyEvent)
 {
     auto* package = assets != nullptr ? assets->selectedPackage : nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Song.h"
+#include "model/audio/Song.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class AssetManager;
+class PackageCatalogue;
 class Package;
 class ProjectData;
 struct Sample;
@@ -106,7 +106,7 @@ public:
         tracks to the project's two volumes. Reports trackChanged (0,
         historyEvent), then trackChanged (1, 0) when the sound was loaded.
         Without a selected package the new song is empty (length 0). */
-    void generateSong (AssetManager* assets, double seconds, ProjectData& project, int historyEvent);
+    void generateSong (PackageCatalogue* assets, double seconds, ProjectData& project, int historyEvent);
 
     /** A new length in seconds for the music song (all content dropped), then
         the video's own sound loaded again. Nothing without a music song. */
@@ -121,14 +121,14 @@ public:
         selected package) and, when rerender is set, renders it again and
         reports trackChanged (0, historyEvent). Nothing without a music song
         or a selected package. */
-    void updateParts (AssetManager* assets, std::vector<Section> sections, bool rerender, int historyEvent);
+    void updateParts (PackageCatalogue* assets, std::vector<Section> sections, bool rerender, int historyEvent);
 
     /** updateParts without render (history event 0), then the part at
         partIndex filled again with reshuffling on, a render and
         trackChanged (0, historyEvent). Nothing without a music song or a
         selected package.
         @throws std::out_of_range for an index outside the parts */
-    void reshufflePart (AssetManager* assets, std::vector<Section> sections, int partIndex, int historyEvent);
+    void reshufflePart (PackageCatalogue* assets, std::vector<Section> sections, int partIndex, int historyEvent);
 
     /** Makes the music tracks follow the current values of the project
         volumes they are hooked to; call after writing one (volume control,

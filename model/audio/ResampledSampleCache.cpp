@@ -1,9 +1,9 @@
 #include "ResampledSampleCache.h"
 
-#include "Sample.h"
-#include "Track.h"
-#include "VectorOperations.h"
-#include "services/AudioFormats.h"
+#include "model/catalogue/Sample.h"
+#include "model/audio/Track.h"
+#include "model/audio/VectorOperations.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <cmath>
 #include <limits>

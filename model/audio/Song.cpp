@@ -1,9 +1,9 @@
 #include "Song.h"
 
-#include "Package.h"
-#include "Sample.h"
-#include "VectorOperations.h"
-#include "services/AudioFormats.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/Sample.h"
+#include "model/audio/VectorOperations.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <algorithm>
 #include <cmath>

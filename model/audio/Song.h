@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Arranger.h"
-#include "ResampledSampleCache.h"
-#include "Score.h"
-#include "Section.h"
-#include "Track.h"
+#include "model/arrangement/Arranger.h"
+#include "model/audio/ResampledSampleCache.h"
+#include "model/project/Score.h"
+#include "model/project/Section.h"
+#include "model/audio/Track.h"
 
 #include <juce_core/juce_core.h>
 

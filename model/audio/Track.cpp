@@ -1,7 +1,7 @@
 #include "Track.h"
 
-#include "VectorOperations.h"
-#include "platform/MemoryAdvice.h"
+#include "model/audio/VectorOperations.h"
+#include "platform/memory/MemoryAdvice.h"
 
 #include <algorithm>
 #include <cmath>

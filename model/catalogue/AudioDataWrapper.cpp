@@ -1,6 +1,6 @@
 #include "AudioDataWrapper.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonWrapper.h"
-#include "Package.h"
-#include "Sample.h"
+#include "model/catalogue/JsonWrapper.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/Sample.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "FXPack.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 FXPack::FXPack (nlohmann::json element)
 {

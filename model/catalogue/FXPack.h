@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetBase.h"
-#include "Sample.h"
+#include "model/catalogue/AssetBase.h"
+#include "model/catalogue/Sample.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "FxPacksWrapper.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 FxPacksWrapper::FxPacksWrapper (std::string text, AlertBase* alertTarget)
     : JsonWrapper (std::move (text), alertTarget)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FXPack.h"
-#include "JsonWrapper.h"
+#include "model/catalogue/FXPack.h"
+#include "model/catalogue/JsonWrapper.h"
 
 #include <vector>
 

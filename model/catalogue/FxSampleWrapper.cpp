@@ -1,6 +1,6 @@
 #include "FxSampleWrapper.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 FxSampleWrapper::FxSampleWrapper (std::string text, AlertBase* alertTarget)
     : JsonWrapper (std::move (text), alertTarget)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FXPack.h"
-#include "JsonWrapper.h"
-#include "Sample.h"
+#include "model/catalogue/FXPack.h"
+#include "model/catalogue/JsonWrapper.h"
+#include "model/catalogue/Sample.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "JsonWrapper.h"
 
-#include "CatalogueJson.h"
-#include "Sample.h"
-#include "services/AlertBase.h"
+#include "model/catalogue/CatalogueJson.h"
+#include "model/catalogue/Sample.h"
+#include "model/catalogue/AlertBase.h"
 
 JsonWrapper::JsonWrapper (std::string text, AlertBase* alertTarget)
     : json (parseJsonText (text)), alert (alertTarget)

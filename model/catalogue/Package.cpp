@@ -1,6 +1,6 @@
 #include "Package.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AssetBase.h"
-#include "Sample.h"
-#include "TagCollection.h"
+#include "model/catalogue/AssetBase.h"
+#include "model/catalogue/Sample.h"
+#include "model/catalogue/TagCollection.h"
 
 #include <juce_graphics/juce_graphics.h>
 

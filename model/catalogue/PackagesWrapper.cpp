@@ -1,6 +1,6 @@
 #include "PackagesWrapper.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
 

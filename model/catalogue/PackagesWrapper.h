@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonWrapper.h"
-#include "Package.h"
+#include "model/catalogue/JsonWrapper.h"
+#include "model/catalogue/Package.h"
 
 #include <vector>
 

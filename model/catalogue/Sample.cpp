@@ -1,7 +1,7 @@
 #include "Sample.h"
 
-#include "CatalogueJson.h"
-#include "services/AlertBase.h"
+#include "model/catalogue/CatalogueJson.h"
+#include "model/catalogue/AlertBase.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NameTables.h"
-#include "ScoreTime.h"
+#include "model/catalogue/NameTables.h"
+#include "model/project/ScoreTime.h"
 
 #include <nlohmann/json.hpp>
 

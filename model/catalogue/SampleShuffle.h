@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sample.h"
+#include "model/catalogue/Sample.h"
 
 #include <vector>
 

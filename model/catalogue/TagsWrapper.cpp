@@ -1,6 +1,6 @@
 #include "TagsWrapper.h"
 
-#include "CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 TagsWrapper::TagsWrapper (std::string text, AlertBase* alertTarget)
     : JsonWrapper (std::move (text), alertTarget)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonWrapper.h"
-#include "TagCollection.h"
+#include "model/catalogue/JsonWrapper.h"
+#include "model/catalogue/TagCollection.h"
 
 #include <map>
 #include <string>

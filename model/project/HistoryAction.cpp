@@ -1,8 +1,8 @@
 #include "HistoryAction.h"
 
-#include "JsonReading.h"
-#include "model/Package.h"
-#include "services/AssetManager.h"
+#include "model/project/JsonReading.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/PackageCatalogue.h"
 
 #include <array>
 #include <utility>
@@ -108,7 +108,7 @@ HistoryAction::HistoryAction (ProjectData document, int64_t time, juce::String n
 {
 }
 
-juce::String HistoryAction::getDescription (const AssetManager& assets, bool withTime) const
+juce::String HistoryAction::getDescription (const PackageCatalogue& assets, bool withTime) const
 {
     auto text = historyActionDisplayText (type);
 
@@ -163,7 +163,7 @@ HistoryAction HistoryAction::fromJson (const nlohmann::json& json, std::vector<P
              actionType, true };
 }
 
-HistoryAction HistoryAction::fromJson (const nlohmann::json& json, const AssetManager& assets)
+HistoryAction HistoryAction::fromJson (const nlohmann::json& json, const PackageCatalogue& assets)
 {
     return fromJson (json, assets.packages, assets.selectedPackage);
 }

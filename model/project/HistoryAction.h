@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProjectData.h"
+#include "model/project/ProjectData.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <nlohmann/json.hpp>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class AssetManager;
+class PackageCatalogue;
 class Package;
 
 /** The kinds of edit that make a history entry. Values outside 1 ... 12
@@ -68,7 +68,7 @@ public:
         type's display text, with the package name for a package change and
         the video's file name for a video change. With withTime it is
         preceded by the local time ("%d/%m/%y %H:%M") and " - ". */
-    juce::String getDescription (const AssetManager& assets, bool withTime) const;
+    juce::String getDescription (const PackageCatalogue& assets, bool withTime) const;
 
     /** The stored snapshot object: "color", "event", "projectData",
         "snapshotName", "timestamp". */
@@ -83,7 +83,7 @@ public:
 
     /** The same, falling back on the asset manager's selection. The
         selection is not changed. */
-    static HistoryAction fromJson (const nlohmann::json& json, const AssetManager& assets);
+    static HistoryAction fromJson (const nlohmann::json& json, const PackageCatalogue& assets);
 
     /** Milliseconds since 1970-01-01 UTC. */
     int64_t getTimestamp() const noexcept                 { return timestamp; }

@@ -1,8 +1,8 @@
 #include "ProjectData.h"
 
-#include "JsonReading.h"
-#include "model/Package.h"
-#include "services/AssetManager.h"
+#include "model/project/JsonReading.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/PackageCatalogue.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,7 +30,7 @@ ProjectData ProjectData::withoutSections()
     return ProjectData (NoSections {});
 }
 
-void ProjectData::projectFromJson (const nlohmann::json& json, AssetManager& assets)
+void ProjectData::projectFromJson (const nlohmann::json& json, PackageCatalogue& assets)
 {
     auto reading = readProjectJson (json, assets.packages, assets.selectedPackage);
     *this = std::move (reading.project);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Score.h"
-#include "SectionSettingsManager.h"
+#include "model/project/Score.h"
+#include "model/project/SectionSettingsManager.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@
 #include <vector>
 
 class Package;
-class AssetManager;
+class PackageCatalogue;
 
 /** Volume of one track of the mix, in dB; -60 or less is silence. */
 struct TrackSettings
@@ -48,7 +48,7 @@ public:
         is complete before anything changes: on an error this document and the
         selection are left as they were.
         @throws as readProjectJson */
-    void projectFromJson (const nlohmann::json& json, AssetManager& assets);
+    void projectFromJson (const nlohmann::json& json, PackageCatalogue& assets);
 
     SectionSettingsManager sections;
     Score score;

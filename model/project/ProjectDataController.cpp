@@ -1,8 +1,8 @@
 #include "ProjectDataController.h"
 
-#include "JsonReading.h"
-#include "model/Package.h"
-#include "services/AssetManager.h"
+#include "model/project/JsonReading.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/PackageCatalogue.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,7 +16,7 @@ namespace
 }
 } // namespace
 
-ProjectDataController::ProjectDataController (AssetManager* assetManager)
+ProjectDataController::ProjectDataController (PackageCatalogue* assetManager)
     : assets (assetManager)
 {
 }

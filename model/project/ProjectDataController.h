@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HistoryAction.h"
-#include "ProjectData.h"
+#include "model/project/HistoryAction.h"
+#include "model/project/ProjectData.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class AssetManager;
+class PackageCatalogue;
 class Package;
 
 /** Told by the ProjectDataController when its unsaved-changes flag changes. */
@@ -42,7 +42,7 @@ public:
     /** A default document, empty lists, no delegate, not dirty. The asset
         manager (not owned; may be null in tests) is where documents select
         their package. */
-    explicit ProjectDataController (AssetManager* assets);
+    explicit ProjectDataController (PackageCatalogue* assets);
     ~ProjectDataController();
 
     void setDelegate (ProjectDataControllerDelegate* newDelegate) noexcept   { delegate = newDelegate; }
@@ -169,7 +169,7 @@ public:
     const std::vector<HistoryAction>& getSnapshots() const noexcept     { return snapshots; }
     int getHistoryIndex() const noexcept                                { return historyIndex; }
     const HistoryAction* getCurrent() const noexcept                    { return current; }
-    AssetManager* getAssets() const noexcept                            { return assets; }
+    PackageCatalogue* getAssets() const noexcept                            { return assets; }
 
     /** Length of the loaded video in seconds; 0 until the editor sets it. */
     double getVideoDuration() const noexcept        { return videoDuration; }
@@ -184,7 +184,7 @@ private:
     void apply (const HistoryAction& entry);
     void selectPackageOf (const ProjectData& document);
 
-    AssetManager* assets = nullptr;
+    PackageCatalogue* assets = nullptr;
     ProjectDataControllerDelegate* delegate = nullptr;
     ProjectData project;
     std::vector<HistoryAction> history;

@@ -1,9 +1,9 @@
 #include "Score.h"
 
-#include "JsonReading.h"
-#include "model/Package.h"
-#include "model/Sample.h"
-#include "services/AssetManager.h"
+#include "model/project/JsonReading.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/Sample.h"
+#include "model/catalogue/PackageCatalogue.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -181,7 +181,7 @@ Score scoreFromJson (const nlohmann::json& json, const Package* package, std::ve
     return score;
 }
 
-Score scoreFromJson (const nlohmann::json& json, const AssetManager& assets, std::vector<Section> sections)
+Score scoreFromJson (const nlohmann::json& json, const PackageCatalogue& assets, std::vector<Section> sections)
 {
     return scoreFromJson (json, assets.selectedPackage, std::move (sections));
 }
@@ -206,7 +206,7 @@ ScorePart scorePartFromJson (const nlohmann::json& json, const Package* package,
     return part;
 }
 
-ScorePart scorePartFromJson (const nlohmann::json& json, const AssetManager& assets, Section section)
+ScorePart scorePartFromJson (const nlohmann::json& json, const PackageCatalogue& assets, Section section)
 {
     return scorePartFromJson (json, assets.selectedPackage, std::move (section));
 }

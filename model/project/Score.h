@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Section.h"
+#include "model/project/Section.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 
 struct Sample;
 class Package;
-class AssetManager;
+class PackageCatalogue;
 
 /** One timed clip of the arrangement, which the renderer plays. */
 struct ScoreEvent
@@ -87,11 +87,11 @@ Score scoreFromJson (const nlohmann::json& json, const Package* package, std::ve
 
 /** The same, resolving among the samples of the asset manager's selected
     package. */
-Score scoreFromJson (const nlohmann::json& json, const AssetManager& assets, std::vector<Section> sections);
+Score scoreFromJson (const nlohmann::json& json, const PackageCatalogue& assets, std::vector<Section> sections);
 
 /** Reads one part with the given section copy (see scoreFromJson). */
 ScorePart scorePartFromJson (const nlohmann::json& json, const Package* package, Section section);
-ScorePart scorePartFromJson (const nlohmann::json& json, const AssetManager& assets, Section section);
+ScorePart scorePartFromJson (const nlohmann::json& json, const PackageCatalogue& assets, Section section);
 
 /** The first of the package's samples with the given id, or null (also for
     a null package). The package's own sonic-logo and preview samples are not

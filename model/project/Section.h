@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScorePartTypes.h"
-#include "ScoreTime.h"
+#include "model/arrangement/ScorePartTypes.h"
+#include "model/project/ScoreTime.h"
 
 #include <nlohmann/json.hpp>
 

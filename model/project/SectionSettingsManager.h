@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Section.h"
+#include "model/project/Section.h"
 
 #include <memory>
 #include <vector>

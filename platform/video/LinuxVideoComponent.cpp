@@ -1,4 +1,4 @@
-#include "platform/LinuxVideoComponent.h"
+#include "LinuxVideoComponent.h"
 
 namespace
 {

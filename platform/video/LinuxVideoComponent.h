@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/PlaybackClock.h"
-#include "platform/VideoBackend.h"
-#include "platform/VideoDecodeThread.h"
+#include "platform/video/PlaybackClock.h"
+#include "platform/video/VideoBackend.h"
+#include "platform/video/VideoDecodeThread.h"
 
 #include <memory>
 

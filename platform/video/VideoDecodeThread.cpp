@@ -1,4 +1,4 @@
-#include "platform/VideoDecodeThread.h"
+#include "VideoDecodeThread.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/PlaybackClock.h"
-#include "platform/VideoDecoder.h"
-#include "platform/VideoFrameQueue.h"
+#include "platform/video/PlaybackClock.h"
+#include "platform/video/VideoDecoder.h"
+#include "platform/video/VideoFrameQueue.h"
 
 #include <atomic>
 #include <condition_variable>

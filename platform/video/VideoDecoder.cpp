@@ -1,4 +1,4 @@
-#include "platform/VideoDecoder.h"
+#include "VideoDecoder.h"
 
 extern "C"
 {

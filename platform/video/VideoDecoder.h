@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FfmpegHandles.h"
+#include "platform/ffmpeg/FfmpegHandles.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "platform/VideoFrameQueue.h"
+#include "VideoFrameQueue.h"
 
 VideoFrameQueue::VideoFrameQueue (size_t maximumFrames)
     : capacity (std::max<size_t> (1, maximumFrames))

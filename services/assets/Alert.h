@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertBase.h"
+#include "model/catalogue/AlertBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

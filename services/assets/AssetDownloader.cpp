@@ -1,7 +1,7 @@
 #include "AssetDownloader.h"
 
-#include "AssetManager.h"
-#include "AppFolders.h"
+#include "services/assets/AssetManager.h"
+#include "services/files/AppFolders.h"
 
 #include <juce_events/juce_events.h>
 

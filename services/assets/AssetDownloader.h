@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/AssetBase.h"
-#include "model/FXPack.h"
-#include "model/Package.h"
-#include "model/Sample.h"
+#include "model/catalogue/AssetBase.h"
+#include "model/catalogue/FXPack.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/Sample.h"
 
 #include <juce_core/juce_core.h>
 

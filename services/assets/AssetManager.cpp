@@ -1,8 +1,8 @@
 #include "AssetManager.h"
 
-#include "AppFolders.h"
-#include "Server.h"
-#include "model/CatalogueJson.h"
+#include "services/files/AppFolders.h"
+#include "services/web/Server.h"
+#include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "model/AudioDataWrapper.h"
-#include "model/FXPack.h"
-#include "model/FxPacksWrapper.h"
-#include "model/FxSampleWrapper.h"
-#include "model/Package.h"
-#include "model/PackagesWrapper.h"
-#include "model/Sample.h"
-#include "model/SampleShuffle.h"
-#include "model/TagCollection.h"
-#include "model/TagsWrapper.h"
-#include "services/Alert.h"
-#include "services/AssetDownloader.h"
-#include "services/AudioFormats.h"
+#include "model/catalogue/AudioDataWrapper.h"
+#include "model/catalogue/FXPack.h"
+#include "model/catalogue/FxPacksWrapper.h"
+#include "model/catalogue/FxSampleWrapper.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/PackageCatalogue.h"
+#include "model/catalogue/PackagesWrapper.h"
+#include "model/catalogue/Sample.h"
+#include "model/catalogue/SampleShuffle.h"
+#include "model/catalogue/TagCollection.h"
+#include "model/catalogue/TagsWrapper.h"
+#include "services/assets/Alert.h"
+#include "services/assets/AssetDownloader.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,7 +71,7 @@ public:
     downloadsFinished) or downloadsFinished directly, which validates every
     file and keeps only the packages whose files all open as audio.
 
-    packages points at the package document's list (catalogue order; after
+    packages (of the PackageCatalogue base) points at the package document's list (catalogue order; after
     validation only packages whose files are all valid); selectedPackage is an
     element of that list. Both are null until the catalogue has been read and
     validated. Whoever changes the selection writes selectedPackage; the
@@ -91,7 +92,7 @@ public:
     under its own lock, so countCompletePacks may be called from the delegate
     on any thread. Destroy the manager on the message thread.
 */
-class AssetManager
+class AssetManager : public PackageCatalogue
 {
 public:
     /** (ok, complete packs, some file is missing). */
@@ -206,12 +207,6 @@ public:
 
     /** Packages and effect packs found complete by the last catalogue check. */
     std::atomic<int> completePacks { 0 };
-
-    /** The package list; null before the first catalogue check. Not owned. */
-    std::vector<Package>* packages = nullptr;
-
-    /** The package the music is made from; an element of *packages or null. */
-    Package* selectedPackage = nullptr;
 
     /** The effect-pack list; null until a check reads it. Not owned. */
     std::vector<FXPack>* fxPacks = nullptr;

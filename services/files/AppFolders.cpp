@@ -1,6 +1,6 @@
 #include "AppFolders.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 
 AppFolders& AppFolders::getInstance()
 {

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

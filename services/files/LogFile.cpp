@@ -1,7 +1,7 @@
 #include "LogFile.h"
 
-#include "AppFolders.h"
-#include "Server.h"
+#include "services/files/AppFolders.h"
+#include "services/web/Server.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

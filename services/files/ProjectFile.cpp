@@ -1,7 +1,7 @@
 #include "ProjectFile.h"
 
-#include "model/ProjectDataController.h"
-#include "services/AppSettings.h"
+#include "model/project/ProjectDataController.h"
+#include "services/files/AppSettings.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "services/RememberingFileChooser.h"
+#include "RememberingFileChooser.h"
 
-#include "platform/UserFolders.h"
-#include "services/AppSettings.h"
+#include "platform/files/UserFolders.h"
+#include "services/files/AppSettings.h"
 
 RememberingFileChooser::RememberingFileChooser (juce::String dialogTitle, int dialogFlags, juce::String dialogKey,
                                                 juce::File folderWhenNoneStored, AppSettings* settingsToUse,

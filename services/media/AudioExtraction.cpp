@@ -1,7 +1,6 @@
-#include "services/AudioExtraction.h"
+#include "AudioExtraction.h"
 
-#include "platform/FfmpegHandles.h"
-#include "platform/UserFolders.h"
+#include "platform/ffmpeg/FfmpegHandles.h"
 
 extern "C"
 {
@@ -214,10 +213,4 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
         fail ("Failed to write output file.");
 
     remover.keep();
-}
-
-juce::File sourceAudioFile()
-{
-    const auto folder = platform::privateTemporaryFolder();
-    return folder == juce::File() ? juce::File() : folder.getChildFile ("source.wav");
 }

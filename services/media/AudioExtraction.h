@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/SourceAudioFile.h"
+
 #include <juce_core/juce_core.h>
 
 /**
@@ -29,8 +31,3 @@
     Runs entirely on the calling thread and keeps no state.
 */
 void extractAudioToWav (const char* inputPath, const char* outputPath);
-
-/** The file the imported video's sound is extracted into: "source.wav" in the
-    user's private temporary folder. An invalid juce::File when that folder
-    cannot be created. Any thread. */
-juce::File sourceAudioFile();

@@ -1,6 +1,6 @@
-#include "services/VideoExport.h"
+#include "VideoExport.h"
 
-#include "platform/FfmpegHandles.h"
+#include "platform/ffmpeg/FfmpegHandles.h"
 
 extern "C"
 {

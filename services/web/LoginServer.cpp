@@ -1,7 +1,7 @@
 #include "LoginServer.h"
 
-#include "AppSettings.h"
-#include "LogFile.h"
+#include "services/files/AppSettings.h"
+#include "services/files/LogFile.h"
 
 #include <juce_events/juce_events.h>
 

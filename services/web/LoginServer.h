@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/Server.h"
-#include "services/UserAccount.h"
+#include "services/web/Server.h"
+#include "services/web/UserAccount.h"
 
 class AppSettings;
 

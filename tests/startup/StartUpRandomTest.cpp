@@ -2,8 +2,8 @@
 // random sequence exactly crtRandStartUpDraws values in. It needs its own
 // main(): in the unit-test executable other code may already have drawn.
 
-#include "model/RandomSource.h"
-#include "model/ScorePartTypes.h"
+#include "model/arrangement/RandomSource.h"
+#include "model/arrangement/ScorePartTypes.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "ArrangerCatalogue.h"
 
 #include "catalogue/TestCatalogue.h"
-#include "services/AudioFormats.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <nlohmann/json.hpp>
 

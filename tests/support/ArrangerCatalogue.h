@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/AudioDataWrapper.h"
-#include "model/Package.h"
-#include "model/PackagesWrapper.h"
-#include "services/AlertBase.h"
+#include "model/catalogue/AudioDataWrapper.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/PackagesWrapper.h"
+#include "model/catalogue/AlertBase.h"
 
 #include <juce_core/juce_core.h>
 

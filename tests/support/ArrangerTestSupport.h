@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Arranger.h"
-#include "model/RandomSource.h"
-#include "model/Sample.h"
+#include "model/arrangement/Arranger.h"
+#include "model/arrangement/RandomSource.h"
+#include "model/catalogue/Sample.h"
 
 #include <algorithm>
 #include <string>

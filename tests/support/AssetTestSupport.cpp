@@ -1,6 +1,6 @@
 #include "AssetTestSupport.h"
 
-#include "services/AppFolders.h"
+#include "services/files/AppFolders.h"
 #include "support/TestCatalogueFiles.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/AssetManager.h"
-#include "services/Server.h"
+#include "services/assets/AssetManager.h"
+#include "services/web/Server.h"
 #include "support/LocalService.h"
 
 #include <juce_core/juce_core.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Package.h"
-#include "model/Sample.h"
-#include "services/AssetManager.h"
+#include "model/catalogue/Package.h"
+#include "model/catalogue/Sample.h"
+#include "services/assets/AssetManager.h"
 
 #include <memory>
 #include <string>

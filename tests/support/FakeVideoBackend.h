@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VideoBackend.h"
+#include "platform/video/VideoBackend.h"
 
 /**
     A VideoBackend that decodes nothing, for testing the components that

@@ -3,7 +3,7 @@
 
 #include "support/LocalService.h"
 
-#include "services/Server.h"
+#include "services/web/Server.h"
 
 #include <gtest/gtest.h>
 

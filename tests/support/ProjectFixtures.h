@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ProjectDataController.h"
+#include "model/project/ProjectDataController.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/AlertBase.h"
+#include "model/catalogue/AlertBase.h"
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Sample.h"
+#include "model/catalogue/Sample.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "SoundFixtures.h"
 
-#include "services/AudioFormats.h"
+#include "platform/audio/AudioFormats.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

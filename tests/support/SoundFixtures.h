@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/AudioKernel.h"
-#include "model/Sample.h"
-#include "model/Song.h"
+#include "model/audio/AudioKernel.h"
+#include "model/catalogue/Sample.h"
+#include "model/audio/Song.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,7 @@
 // random shuffle: whatever order the candidates come in, every section type
 // gets the loops, events and theme that its type asks for.
 
-#include "model/Arranger.h"
+#include "model/arrangement/Arranger.h"
 
 #include "support/ArrangerCatalogue.h"
 #include "support/ArrangerTestSupport.h"

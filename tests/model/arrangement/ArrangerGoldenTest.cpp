@@ -2,10 +2,10 @@
 // worked out by hand. The portable one depends on no random draw; the other
 // pins the draws of the unseeded C library sequence after start-up.
 
-#include "model/Arranger.h"
+#include "model/arrangement/Arranger.h"
 
-#include "model/Package.h"
-#include "model/ScorePartRules.h"
+#include "model/catalogue/Package.h"
+#include "model/arrangement/ScorePartRules.h"
 #include "support/ArrangerTestSupport.h"
 #include "support/SamplePool.h"
 

@@ -1,6 +1,6 @@
-#include "model/Arranger.h"
+#include "model/arrangement/Arranger.h"
 
-#include "model/ScorePartRules.h"
+#include "model/arrangement/ScorePartRules.h"
 #include "support/ArrangerTestSupport.h"
 #include "support/SamplePool.h"
 

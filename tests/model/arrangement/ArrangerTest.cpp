@@ -1,7 +1,7 @@
-#include "model/Arranger.h"
+#include "model/arrangement/Arranger.h"
 
-#include "model/Package.h"
-#include "model/ScorePartRules.h"
+#include "model/catalogue/Package.h"
+#include "model/arrangement/ScorePartRules.h"
 #include "support/ArrangerTestSupport.h"
 #include "support/SamplePool.h"
 

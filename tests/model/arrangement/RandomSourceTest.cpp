@@ -1,4 +1,4 @@
-#include "model/RandomSource.h"
+#include "model/arrangement/RandomSource.h"
 
 #include <gtest/gtest.h>
 

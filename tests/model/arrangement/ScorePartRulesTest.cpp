@@ -1,6 +1,6 @@
-#include "model/ScorePartRules.h"
+#include "model/arrangement/ScorePartRules.h"
 
-#include "model/RandomSource.h"
+#include "model/arrangement/RandomSource.h"
 #include "support/SamplePool.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/RandomSource.h"
-#include "model/ScorePartTypes.h"
+#include "model/arrangement/RandomSource.h"
+#include "model/arrangement/ScorePartTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // builds, where a race or a freed buffer fails the run; in the plain build it
 // checks that every mixed sample stays finite and in range.
 
-#include "model/AudioKernel.h"
-#include "model/Package.h"
-#include "model/ProjectData.h"
-#include "services/AssetManager.h"
-#include "services/AudioExtraction.h"
+#include "model/audio/AudioKernel.h"
+#include "model/catalogue/Package.h"
+#include "model/project/ProjectData.h"
+#include "services/assets/AssetManager.h"
+#include "services/media/AudioExtraction.h"
 
 #include "support/ArrangerCatalogue.h"
 #include "support/SoundFixtures.h"

@@ -1,12 +1,12 @@
 // The audio kernel: its songs, playing flags, live and offline mixes, the
 // device's format and the exports, on small WAV files written for each test.
 
-#include "model/AudioKernel.h"
-#include "model/Package.h"
-#include "model/ProjectData.h"
-#include "services/AssetManager.h"
-#include "services/AudioExtraction.h"
-#include "services/AudioFormats.h"
+#include "model/audio/AudioKernel.h"
+#include "model/catalogue/Package.h"
+#include "model/project/ProjectData.h"
+#include "services/assets/AssetManager.h"
+#include "services/media/AudioExtraction.h"
+#include "platform/audio/AudioFormats.h"
 
 #include "support/SoundFixtures.h"
 

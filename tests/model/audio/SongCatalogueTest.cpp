@@ -2,9 +2,9 @@
 // a one-minute video with the five sections of a new project, rendered, and
 // checked for sound in every section and a peak of exactly full scale.
 
-#include "model/Package.h"
-#include "model/Score.h"
-#include "model/Song.h"
+#include "model/catalogue/Package.h"
+#include "model/project/Score.h"
+#include "model/audio/Song.h"
 
 #include "support/ArrangerCatalogue.h"
 #include "support/SoundFixtures.h"

@@ -2,11 +2,11 @@
 // WAV files written for each test (32-bit float files keep values exact), and
 // the video's own sound loaded into track 1.
 
-#include "model/Package.h"
-#include "model/Score.h"
-#include "model/Song.h"
+#include "model/catalogue/Package.h"
+#include "model/project/Score.h"
+#include "model/audio/Song.h"
 
-#include "services/AudioFormats.h"
+#include "platform/audio/AudioFormats.h"
 
 #include "support/SoundFixtures.h"
 

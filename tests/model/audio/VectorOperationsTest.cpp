@@ -1,4 +1,4 @@
-#include "model/VectorOperations.h"
+#include "model/audio/VectorOperations.h"
 
 #include <gtest/gtest.h>
 

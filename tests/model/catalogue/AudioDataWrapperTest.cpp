@@ -1,4 +1,4 @@
-#include "model/AudioDataWrapper.h"
+#include "model/catalogue/AudioDataWrapper.h"
 
 #include "support/RecordingAlert.h"
 

@@ -1,4 +1,4 @@
-#include "model/CatalogueJson.h"
+#include "model/catalogue/CatalogueJson.h"
 
 #include <gtest/gtest.h>
 

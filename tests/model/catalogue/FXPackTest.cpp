@@ -1,4 +1,4 @@
-#include "model/FXPack.h"
+#include "model/catalogue/FXPack.h"
 
 #include <gtest/gtest.h>
 

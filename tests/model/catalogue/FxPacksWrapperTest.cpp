@@ -1,4 +1,4 @@
-#include "model/FxPacksWrapper.h"
+#include "model/catalogue/FxPacksWrapper.h"
 
 #include <gtest/gtest.h>
 

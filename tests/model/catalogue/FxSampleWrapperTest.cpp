@@ -1,4 +1,4 @@
-#include "model/FxSampleWrapper.h"
+#include "model/catalogue/FxSampleWrapper.h"
 
 #include "support/RecordingAlert.h"
 

@@ -2,13 +2,13 @@
 // everything the arranger, renderer and asset tests rely on is there, every
 // file opens, and every section type can be filled by the admission rules.
 
-#include "model/AudioDataWrapper.h"
-#include "model/FxPacksWrapper.h"
-#include "model/FxSampleWrapper.h"
-#include "model/PackagesWrapper.h"
-#include "model/ScorePartTypes.h"
-#include "model/TagsWrapper.h"
-#include "services/AudioFormats.h"
+#include "model/catalogue/AudioDataWrapper.h"
+#include "model/catalogue/FxPacksWrapper.h"
+#include "model/catalogue/FxSampleWrapper.h"
+#include "model/catalogue/PackagesWrapper.h"
+#include "model/arrangement/ScorePartTypes.h"
+#include "model/catalogue/TagsWrapper.h"
+#include "platform/audio/AudioFormats.h"
 
 #include "catalogue/TestCatalogue.h"
 #include "support/RecordingAlert.h"

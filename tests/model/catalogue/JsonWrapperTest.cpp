@@ -1,8 +1,8 @@
-#include "model/AudioDataWrapper.h"
-#include "model/FxPacksWrapper.h"
-#include "model/FxSampleWrapper.h"
-#include "model/PackagesWrapper.h"
-#include "model/TagsWrapper.h"
+#include "model/catalogue/AudioDataWrapper.h"
+#include "model/catalogue/FxPacksWrapper.h"
+#include "model/catalogue/FxSampleWrapper.h"
+#include "model/catalogue/PackagesWrapper.h"
+#include "model/catalogue/TagsWrapper.h"
 
 #include "support/RecordingAlert.h"
 

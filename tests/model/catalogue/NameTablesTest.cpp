@@ -1,4 +1,4 @@
-#include "model/NameTables.h"
+#include "model/catalogue/NameTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/FXPack.h"
-#include "model/Package.h"
+#include "model/catalogue/FXPack.h"
+#include "model/catalogue/Package.h"
 
 #include <gtest/gtest.h>
 

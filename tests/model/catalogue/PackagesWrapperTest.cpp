@@ -1,4 +1,4 @@
-#include "model/PackagesWrapper.h"
+#include "model/catalogue/PackagesWrapper.h"
 
 #include "support/RecordingAlert.h"
 

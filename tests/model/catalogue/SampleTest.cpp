@@ -1,4 +1,4 @@
-#include "model/Sample.h"
+#include "model/catalogue/Sample.h"
 
 #include "support/RecordingAlert.h"
 

@@ -1,4 +1,4 @@
-#include "model/TagsWrapper.h"
+#include "model/catalogue/TagsWrapper.h"
 
 #include <gtest/gtest.h>
 

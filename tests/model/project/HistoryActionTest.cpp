@@ -1,4 +1,4 @@
-#include "model/HistoryAction.h"
+#include "model/project/HistoryAction.h"
 
 #include "support/FakeCatalogue.h"
 

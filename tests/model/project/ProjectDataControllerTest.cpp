@@ -1,4 +1,4 @@
-#include "model/ProjectDataController.h"
+#include "model/project/ProjectDataController.h"
 
 #include "support/FakeCatalogue.h"
 #include "support/ProjectFixtures.h"

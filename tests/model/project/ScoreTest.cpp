@@ -1,4 +1,4 @@
-#include "model/Score.h"
+#include "model/project/Score.h"
 
 #include "support/FakeCatalogue.h"
 

@@ -1,4 +1,4 @@
-#include "model/ScoreTime.h"
+#include "model/project/ScoreTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/SectionSettingsManager.h"
+#include "model/project/SectionSettingsManager.h"
 
 #include <gtest/gtest.h>
 

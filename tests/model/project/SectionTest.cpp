@@ -1,4 +1,4 @@
-#include "model/Section.h"
+#include "model/project/Section.h"
 
 #include <gtest/gtest.h>
 

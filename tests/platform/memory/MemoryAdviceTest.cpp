@@ -1,4 +1,4 @@
-#include "platform/MemoryAdvice.h"
+#include "platform/memory/MemoryAdvice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/LinuxVideoComponent.h"
+#include "platform/video/LinuxVideoComponent.h"
 
 #include "support/MediaFixtures.h"
 #include "support/VideoFixtures.h"

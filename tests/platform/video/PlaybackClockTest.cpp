@@ -1,4 +1,4 @@
-#include "platform/PlaybackClock.h"
+#include "platform/video/PlaybackClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/LinuxVideoComponent.h"
+#include "platform/video/LinuxVideoComponent.h"
 
 #include "support/FakeVideoBackend.h"
 #include "support/MediaFixtures.h"

@@ -1,4 +1,4 @@
-#include "platform/VideoDecoder.h"
+#include "platform/video/VideoDecoder.h"
 
 #include "support/MediaFixtures.h"
 #include "support/VideoFixtures.h"

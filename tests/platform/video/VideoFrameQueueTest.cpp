@@ -1,4 +1,4 @@
-#include "platform/VideoFrameQueue.h"
+#include "platform/video/VideoFrameQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/Alert.h"
+#include "services/assets/Alert.h"
 
 #include "support/BareXServer.h"
 

@@ -1,6 +1,6 @@
-#include "services/AssetDownloader.h"
+#include "services/assets/AssetDownloader.h"
 
-#include "services/AssetManager.h"
+#include "services/assets/AssetManager.h"
 #include "support/AssetTestSupport.h"
 #include "support/RecordingAlert.h"
 

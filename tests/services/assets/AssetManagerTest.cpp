@@ -1,4 +1,4 @@
-#include "services/AssetManager.h"
+#include "services/assets/AssetManager.h"
 
 #include "support/AssetTestSupport.h"
 #include "support/MediaFixtures.h"

@@ -1,6 +1,6 @@
-#include "services/AppSettings.h"
+#include "services/files/AppSettings.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

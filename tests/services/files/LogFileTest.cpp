@@ -1,10 +1,10 @@
-#include "services/LogFile.h"
+#include "services/files/LogFile.h"
 
-#include "services/AppFolders.h"
-#include "services/Server.h"
+#include "services/files/AppFolders.h"
+#include "services/web/Server.h"
 #include "support/LocalService.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

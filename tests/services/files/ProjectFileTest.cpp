@@ -1,6 +1,6 @@
-#include "services/ProjectFile.h"
+#include "services/files/ProjectFile.h"
 
-#include "services/AppSettings.h"
+#include "services/files/AppSettings.h"
 #include "support/FakeCatalogue.h"
 #include "support/ProjectFixtures.h"
 

@@ -1,7 +1,7 @@
-#include "services/RememberingFileChooser.h"
+#include "services/files/RememberingFileChooser.h"
 
-#include "platform/UserFolders.h"
-#include "services/AppSettings.h"
+#include "platform/files/UserFolders.h"
+#include "services/files/AppSettings.h"
 
 #include <gtest/gtest.h>
 

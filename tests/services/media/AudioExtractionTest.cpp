@@ -1,6 +1,6 @@
-#include "services/AudioExtraction.h"
+#include "services/media/AudioExtraction.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 #include "support/MediaFixtures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,4 +1,4 @@
-#include "services/VideoExport.h"
+#include "services/media/VideoExport.h"
 
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"

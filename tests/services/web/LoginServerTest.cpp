@@ -1,7 +1,7 @@
-#include "services/LoginServer.h"
+#include "services/web/LoginServer.h"
 
-#include "services/AppSettings.h"
-#include "services/LogFile.h"
+#include "services/files/AppSettings.h"
+#include "services/files/LogFile.h"
 #include "support/LocalService.h"
 
 #include <juce_events/juce_events.h>

@@ -1,4 +1,4 @@
-#include "services/Server.h"
+#include "services/web/Server.h"
 
 #include "support/LocalService.h"
 
