@@ -22,11 +22,9 @@ run_suite() {
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
 
-    # Tests labelled "display" open real windows: they get a virtual X server.
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -LE display)
-    if (cd "$dir" && ctest -N -L display | grep -q "Total Tests: [1-9]"); then
-        (cd "$dir" && xvfb-run -a ctest --output-on-failure -L display)
-    fi
+    # Tests labelled "display" open real windows: each starts a virtual X
+    # server of its own (Xvfb), so they run in parallel too.
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 }
 
 # The audio kernel shares its songs with the audio and export threads: its

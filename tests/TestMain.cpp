@@ -1,14 +1,23 @@
 // The one entry point of the unit tests. Each test runs in a process of its
 // own (CTest starts one per test), with HOME, XDG_* and TMPDIR pointing into a
-// fresh folder, so no test reads or writes the user's real files.
+// fresh folder, so no test reads or writes the user's real files. A process
+// that runs a "Display" suite gets a virtual X server of its own, so display
+// tests can run in parallel without sharing keyboard focus or windows.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +52,84 @@ juce::File makeSandbox()
     set ("TMPDIR", "tmp");
     return root;
 }
+/** A private Xvfb (1280 x 1024, 24 bits, as xvfb-run gives) for this process;
+    DISPLAY points at it while the object lives. Does nothing when Xvfb cannot
+    be started: the display tests then skip through prepareBareXServer(). */
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        int fds[2];
+
+        if (::pipe (fds) != 0)
+            return;
+
+        const auto parent = ::getpid();
+        pid = ::fork();
+
+        if (pid == 0)
+        {
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+            if (::getppid() != parent)
+                ::_exit (1);
+
+            ::close (fds[0]);
+            const int devNull = ::open ("/dev/null", O_RDWR);
+            ::dup2 (devNull, 0);
+            ::dup2 (devNull, 1);
+            ::dup2 (devNull, 2);
+            const auto fdText = std::to_string (fds[1]);
+            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
+            ::_exit (127);
+        }
+
+        ::close (fds[1]);
+
+        if (pid < 0)
+        {
+            ::close (fds[0]);
+            return;
+        }
+
+        std::string number;
+        char c = 0;
+
+        while (::read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+
+        ::close (fds[0]);
+
+        if (number.empty())
+            return;
+
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    ~PrivateXServer()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+bool runsDisplaySuite()
+{
+#ifdef GTEST_FLAG_GET
+    const std::string filter = GTEST_FLAG_GET (filter);
+#else
+    const std::string filter = ::testing::GTEST_FLAG (filter);
+#endif
+    return filter.find ("Display") != std::string::npos;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -55,6 +142,11 @@ int main (int argc, char** argv)
             return RUN_ALL_TESTS();
 
     const auto sandbox = makeSandbox();
+    std::unique_ptr<PrivateXServer> xServer;
+
+    if (runsDisplaySuite())
+        xServer = std::make_unique<PrivateXServer>();
+
     int result = 0;
 
     {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The picture gallery of the test run: PNGs of every page, view, pop-up and
+    look, written into the build folder's "gallery" folder so that a reviewer
+    can open them. Nothing compares them; a failure to write is ignored.
+*/
+namespace gallery
+{
+/** The gallery folder (created on first use). */
+juce::File folder();
+
+/** Writes image as <gallery>/<name>.png. */
+void save (const juce::String& name, const juce::Image& image);
+
+/** Paints component (at its current size, with its children) into an image
+    at scale 1 and saves it; returns the image for further checks. */
+juce::Image saveComponent (const juce::String& name, juce::Component& component);
+} // namespace gallery
