@@ -253,7 +253,8 @@ TEST (AssetDownloader, AFileThatCannotStartIsDroppedAndItsPackStaysIncomplete)
     ASSERT_TRUE (run.delegate.waitForAssetsReady());
 
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "2/snare.flac" }));
-    EXPECT_TRUE (run.delegate.getLastFailures().empty());
+    EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "kick.wav" }))
+        << "a file the store cannot take is reported, not dropped in silence";
     EXPECT_EQ (run.manager.downloader->countCompletePacks(), 1);
     EXPECT_EQ (run.manager.countCompletePacks(), 3);
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2, 3 }));
@@ -482,10 +483,10 @@ TEST (AssetDownloader, AnIncompleteTransferLeavesNoFileAndIsFetchedAgain)
     {
         const char* name;
         nlohmann::json script;
-        bool listed; // among the failures (status other than 200)
+        bool listed; // among the failures (not brought into the store)
     } cases[] = {
-        { "broken off under status 200", { { "partial", 1000 } }, false },
-        { "broken off at once", { { "partial", 0 } }, false },
+        { "broken off under status 200", { { "partial", 1000 } }, true },
+        { "broken off at once", { { "partial", 0 } }, true },
         { "dropped unanswered", { { "close", true } }, true },
     };
 
