@@ -249,7 +249,8 @@ void AssetDownloader::transferFinished (AssetTransfer::Result result)
         if (! running || queue.empty())
             return;
 
-        const auto& item = *queue.back();
+        auto& item = *queue.back();
+        item.stored = result.stored;
 
         if (! result.stored && item.asset != nullptr)
             failedAssets.push_back (item.asset);
@@ -273,7 +274,10 @@ void AssetDownloader::onFileDone()
 
         done = std::move (queue.back());
         queue.pop_back();
-        --remaining[packKeyOf (done->pack)];
+
+        // A file that did not arrive leaves its pack incomplete.
+        if (done->stored)
+            --remaining[packKeyOf (done->pack)];
     }
 
     downloadNext();

@@ -43,6 +43,7 @@ struct AssetDownload
     juce::File target;             ///< the store file to write; juce::File() when the name is unusable
     AssetPackBase* pack = nullptr; ///< the Package or FXPack it belongs to
     Sample* asset = nullptr;       ///< the sample; null for a cover image
+    bool stored = false;           ///< its transfer brought it into the store
 };
 
 /**
@@ -52,7 +53,7 @@ struct AssetDownload
     The asset manager queues every file that is absent or empty on disk and
     calls start(); the downloader then fetches the files one after another
     through its AssetTransfer, counts per pack the queued files not yet
-    handled, reports the fraction of files handled through
+    stored, reports the fraction of files handled through
     AssetManager::reportProgress, and ends the pass with one Ready report and
     one hand-over to the asset manager's validation (the work of
     AssetManager::downloadsFinished) when its queue is empty
@@ -136,7 +137,8 @@ public:
     void cancel();
 
     /** The number of packs that had files queued and have had every one of
-        them handled. Any thread. */
+        them brought into the store: a file that failed, timed out or could
+        not start leaves its pack incomplete. Any thread. */
     int countCompletePacks() const;
 
     //==============================================================================
@@ -177,7 +179,7 @@ private:
 
     mutable std::mutex stateLock;
     std::vector<std::unique_ptr<AssetDownload>> queue; ///< the last item is in flight or next
-    std::map<PackKey, int> remaining;                  ///< per pack, queued files not yet handled
+    std::map<PackKey, int> remaining;                  ///< per pack, queued files not yet stored
     std::vector<Sample*> failedAssets;                 ///< samples given up this pass
     int total = 0;                                     ///< queue size at the pass's start
     bool cancelled = false;                            ///< the pass was skipped

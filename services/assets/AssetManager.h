@@ -182,7 +182,8 @@ public:
     void reportProgress (double fraction);
 
     /** Packs complete at the catalogue check plus packs whose queued files
-        have all been handled. Any thread. */
+        have all been brought into the store during the download. Any
+        thread. */
     int countCompletePacks() const;
 
     /** Checks one sonic logo, preview or sample file (in the folder of its
