@@ -5,6 +5,7 @@
 #include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -49,12 +50,22 @@ std::string AssetManager::getAssetsFolder() const
     return assetsFolder;
 }
 
+juce::File AssetManager::getStoreFolder() const
+{
+    // The store may itself be a link (moved to another disk, say): what it
+    // holds is what lies at its real path.
+    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
+    const std::unique_ptr<char, decltype (&std::free)> real (::realpath (store.getFullPathName().toRawUTF8(), nullptr), &std::free);
+
+    return real != nullptr ? juce::File (juce::String::fromUTF8 (real.get())) : store;
+}
+
 juce::File AssetManager::getAssetFolder (const std::string& subFolder) const
 {
     if (! isSafeAssetFileName (subFolder))
         return {};
 
-    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
+    const auto store = getStoreFolder();
 
     if (subFolder.empty())
         return store;
@@ -82,7 +93,7 @@ juce::File AssetManager::getAssetFile (const std::string& subFolder, const std::
     auto file = folder.getChildFile (fromUtf8 (fileName));
 
     // The names were checked above; this holds whatever they turn out to be.
-    if (! file.isAChildOf (juce::File (fromUtf8 (getAssetsFolder()))))
+    if (file.getParentDirectory() != folder || ! file.isAChildOf (getStoreFolder()))
         return {};
 
     return file;
@@ -512,8 +523,7 @@ void AssetManager::removeStaleWav (Sample* sample)
 
     const auto wav = file.withFileExtension ("wav");
     const auto folder = wav.getParentDirectory();
-    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
-    const auto subFolder = folder == store ? std::string() : folder.getFileName().toStdString();
+    const auto subFolder = folder == getStoreFolder() ? std::string() : folder.getFileName().toStdString();
 
     // Only a file of the store goes: never one outside it, nor one reached
     // through a sub-folder that is a link.

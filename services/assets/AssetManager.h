@@ -166,8 +166,12 @@ public:
     /** The store folder (a copy of assetsFolder). */
     virtual std::string getAssetsFolder() const;
 
-    /** The store folder, or its sub-folder of that name; juce::File() when
-        the name could leave the store or the sub-folder is a link. */
+    /** The store folder at its real path (links resolved). */
+    juce::File getStoreFolder() const;
+
+    /** The store folder (at its real path), or its sub-folder of that name;
+        juce::File() when the name could leave the store or the sub-folder is
+        a link. */
     juce::File getAssetFolder (const std::string& subFolder) const;
 
     /** The store file sub-folder/fileName (no sub-folder when empty), or
