@@ -42,9 +42,11 @@ enum class AssetLoadState : int
 
 /**
     What the asset manager reports to the onboarding page. Both calls may
-    arrive on any thread: the catalogue worker, the framework's download
-    thread (progress) or the message thread; implementations must return at
-    once and hand any UI work to the message thread themselves.
+    arrive on any thread: the catalogue worker, the download worker
+    (progress) or the message thread; implementations must return at once,
+    hand any UI work to the message thread themselves, and never wait for
+    the message thread (Skip waits, on the message thread, for a progress
+    report in flight to return).
 */
 class AssetManagerDelegate
 {
@@ -54,10 +56,14 @@ public:
     /** A phase (an AssetLoadState as int) and its fraction in 0..1. */
     virtual void stateChanged (int state, double fraction) = 0;
 
-    /** Once per pass, after validation. failedAssets are the samples whose
-        download answered with a status other than 200 (still owned by the
-        catalogue). When AssetManager::selectedPackage is null at this point,
-        no package survived validation and the editor cannot be shown. */
+    /** Once per pass, after validation. failedAssets are the samples the
+        download could not bring into the store, for whatever reason (an
+        error status or no answer, a transfer that broke off or fell silent,
+        no address at all, as when the address request failed, or no place
+        to write them); files left queued by Skip are not among them. They
+        are still owned by the catalogue. When AssetManager::selectedPackage
+        is null at this point, no package survived validation and the editor
+        cannot be shown. */
     virtual void assetsReady (std::vector<Sample*> failedAssets) = 0;
 };
 
