@@ -170,6 +170,24 @@ std::vector<std::string> jsonErrors (const RecordingAlert& alert)
 
     return messages;
 }
+
+/** One pass as the onboarding page runs it: the check on a worker, then the
+    download or the validation, until assetsReady. */
+void runPass (AssetManager& manager, RecordingDelegate& delegate)
+{
+    std::thread worker ([&manager]
+                        {
+                            manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
+                                                    {
+                                                        if (ok && needsDownload)
+                                                            manager.downloadAssets();
+                                                        else if (ok)
+                                                            manager.downloadsFinished ({});
+                                                    });
+                        });
+    worker.join();
+    ASSERT_TRUE (delegate.waitForAssetsReady());
+}
 } // namespace
 
 TEST (CatalogueCheck, CountsCompletePacksAndNotesMissingFiles)
@@ -705,19 +723,7 @@ TEST (AssetManagerStates, EachPassReportsItsSequenceAndEndsInOneAssetsReady)
         manager.delegate = &delegate;
 
         // The onboarding page's worker: the check, then its continuation.
-        std::thread worker ([&manager]
-                            {
-                                manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
-                                                        {
-                                                            if (ok && needsDownload)
-                                                                manager.downloadAssets();
-                                                            else if (ok)
-                                                                manager.downloadsFinished ({});
-                                                        });
-                            });
-        worker.join();
-
-        ASSERT_TRUE (delegate.waitForAssetsReady());
+        runPass (manager, delegate);
         pumpMessages (50);
 
         std::vector<std::pair<int, double>> seen;
@@ -755,23 +761,6 @@ std::map<std::string, std::string> snapshotOf (const juce::File& folder)
     return entries;
 }
 
-/** One pass as the onboarding page runs it: the check on a worker, then the
-    download or the validation, until assetsReady. */
-void runPass (AssetManager& manager, RecordingDelegate& delegate)
-{
-    std::thread worker ([&manager]
-                        {
-                            manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
-                                                    {
-                                                        if (ok && needsDownload)
-                                                            manager.downloadAssets();
-                                                        else if (ok)
-                                                            manager.downloadsFinished ({});
-                                                    });
-                        });
-    worker.join();
-    ASSERT_TRUE (delegate.waitForAssetsReady());
-}
 } // namespace
 
 TEST (AssetStoreLinks, APackageFolderLinkedOutsideChangesNothingThere)
