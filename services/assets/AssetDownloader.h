@@ -56,8 +56,8 @@ struct AssetDownload
     stored, reports the fraction of files handled through
     AssetManager::reportProgress, and ends the pass with one Ready report and
     one hand-over to the asset manager's validation (the work of
-    AssetManager::downloadsFinished) when its queue is empty
-    or when cancel() is called, whichever comes first.
+    AssetManager::downloadsFinished) when its queue is empty or when cancel()
+    is called, whichever comes first.
 
     A file arrives in a hidden ".<name>.part" file beside its target, which
     replaces the target only once the whole answer, of status 200, is there;
@@ -87,8 +87,8 @@ struct AssetDownload
       transferFinished); it touches the queue only under stateLock.
     - cancel() and the destructor run on the message thread. Both stop the
       transfer in flight without waiting for the network.
-    - Shared state: queue, remaining, failedAssets, total, cancelled and
-      running sit under stateLock. The lock is never held while calling the
+    - Shared state: queue (and each item's stored flag), remaining,
+      failedAssets, total, cancelled, running and pass sit under stateLock. The lock is never held while calling the
       transfer, the asset manager or its delegate, so the transfer's worker
       waiting for it cannot dead-lock with a message thread that waits for
       the worker.
