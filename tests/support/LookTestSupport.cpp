@@ -46,6 +46,58 @@ std::function<bool (juce::Colour)> isNear (juce::Colour colour, int tolerance)
     return [colour, tolerance] (juce::Colour c) { return (bool) colourNear (c, colour, tolerance); };
 }
 
+DesktopWindow::DesktopWindow (int width, int height)
+{
+    window.setSize (width, height);
+    window.setOpaque (true);
+    window.setWantsKeyboardFocus (true);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+
+    // Without a window manager the focus comes with the server's answer; a
+    // component asking for the focus before then gets none.
+    for (int i = 0; i < 100 && ! (window.getPeer() != nullptr && window.getPeer()->isFocused()); ++i)
+        pump (20);
+}
+
+DesktopWindow::~DesktopWindow()
+{
+    window.removeFromDesktop();
+}
+
+bool DesktopWindow::focus (juce::Component& component)
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        if (! component.hasKeyboardFocus (false))
+            component.grabKeyboardFocus();
+
+        pump (20);
+
+        // Held across a further turn of the loop: no focus event is pending.
+        if (component.hasKeyboardFocus (false))
+        {
+            pump (20);
+
+            if (component.hasKeyboardFocus (false))
+                return true;
+        }
+    }
+
+    return false;
+}
+
+void DesktopWindow::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void DesktopWindow::Window::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+}
+
 GallerySheet::GallerySheet (int columns_, int cellWidth_, int cellHeight_)
     : columns (columns_)
     , cellWidth (cellWidth_)

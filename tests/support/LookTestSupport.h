@@ -29,6 +29,36 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std:
 std::function<bool (juce::Colour)> isNear (juce::Colour colour, int tolerance = 2);
 
 /**
+    A window of its own on the test's X server (display suites only), painted
+    in the page background, able to take the keyboard focus; it waits until
+    the server has given it the focus (at most 2 s) and leaves the desktop
+    when destroyed.
+*/
+class DesktopWindow
+{
+public:
+    DesktopWindow (int width, int height);
+    ~DesktopWindow();
+
+    /** Where the test puts its components. */
+    juce::Component& content() noexcept { return window; }
+
+    /** Gives component the keyboard focus and waits until it holds it (the
+        server's focus events may hand it back to an earlier component; at most
+        2 s). Returns whether it holds it. */
+    static bool focus (juce::Component& component);
+
+    /** Runs the message loop for about milliseconds. */
+    static void pump (int milliseconds);
+
+private:
+    struct Window final : public juce::Component
+    {
+        void paint (juce::Graphics& g) override;
+    } window;
+};
+
+/**
     A gallery picture: captioned cells in rows on the page background, saved
     into the test run's gallery (support/Gallery.h).
 */

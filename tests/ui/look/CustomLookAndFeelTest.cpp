@@ -1,6 +1,8 @@
 #include "ui/look/CustomLookAndFeel.h"
 
 #include "BinaryData.h"
+#include "support/BareXServer.h"
+#include "support/Gallery.h"
 #include "support/LookTestSupport.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Icons.h"
@@ -391,4 +393,73 @@ TEST (CustomLookAndFeel, PopupMenusAreTransparentAndFontsComeFromTheTable)
     const auto background = paint (200, 100, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 200, 100); });
     EXPECT_TRUE (colourNear (background.getPixelAt (100, 50), Palette::outline, 0));
     EXPECT_EQ (background.getPixelAt (100, 0).getAlpha(), 0); // the body starts 1.5 px down
+}
+
+TEST (CustomLookAndFeelDisplay, AFocusedButtonShowsARing)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    CustomLookAndFeel look;
+    looktest::DesktopWindow window (560, 80);
+    auto& content = window.content();
+    content.setLookAndFeel (&look);
+    juce::TextButton save ("Save");
+    juce::DrawableButton login ("Login", juce::DrawableButton::ImageFitted);
+    content.addAndMakeVisible (save);
+    content.addAndMakeVisible (login);
+    save.setBounds (20, 20, 120, 40);
+    login.setBounds (160, 20, 268, 40);
+
+    const auto ring = isNear (juce::Colour (0xff393c55), 3);
+    const auto ringPixels = [&] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        // Along the left edge, clear of the corners.
+        return countPixels (image, { 0, 10, 2, c.getHeight() - 20 }, ring);
+    };
+
+    juce::Image sheet (juce::Image::ARGB, 560, 160, true);
+    const auto snap = [&] (int y)
+    {
+        juce::Graphics g (sheet);
+        g.drawImageAt (content.createComponentSnapshot (content.getLocalBounds()), 0, y);
+    };
+
+    for (auto* button : std::initializer_list<juce::Component*> { &save, &login })
+    {
+        SCOPED_TRACE (button->getName());
+        ASSERT_TRUE (looktest::DesktopWindow::focus (content));
+        EXPECT_EQ (ringPixels (*button), 0);
+
+        ASSERT_TRUE (looktest::DesktopWindow::focus (*button));
+        EXPECT_GT (ringPixels (*button), 10);
+        snap (button == &save ? 0 : 80);
+    }
+
+    gallery::save ("look-focused-buttons", sheet);
+    content.setLookAndFeel (nullptr);
+}
+
+TEST (CustomLookAndFeelDisplay, AlertBoxIsADarkFramedCard)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    CustomLookAndFeel look;
+    juce::AlertWindow alert ("Velmora", "Save changes before closing?", juce::MessageBoxIconType::QuestionIcon);
+    alert.setLookAndFeel (&look);
+    alert.addButton ("Save", 1);
+    alert.addButton ("Don't Save", 2);
+    alert.addButton ("Cancel", 0);
+
+    const auto image = alert.createComponentSnapshot (alert.getLocalBounds());
+    gallery::save ("look-alert-box", image);
+
+    const auto middle = alert.getHeight() / 2;
+    EXPECT_TRUE (colourNear (image.getPixelAt (0, middle), Palette::outline, 0));
+    EXPECT_TRUE (colourNear (image.getPixelAt (4, middle), Palette::background, 0));
+    // The buttons are the look's: 40 px high, outline-coloured.
+    EXPECT_EQ (look.getAlertWindowButtonHeight(), 40);
+    alert.setLookAndFeel (nullptr);
 }

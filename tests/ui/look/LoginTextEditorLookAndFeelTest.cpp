@@ -40,24 +40,19 @@ TEST (LoginTextEditorLookAndFeelDisplay, FocusedFieldOutlineTurnsLighter)
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 
     LoginTextEditorLookAndFeel look;
-    juce::Component window;
+    looktest::DesktopWindow window (320, 60);
     juce::TextEditor editor;
-    window.setSize (320, 60);
-    window.addAndMakeVisible (editor);
+    window.content().addAndMakeVisible (editor);
     editor.setBounds (10, 10, 300, 40);
-    window.addToDesktop (0);
-    window.setVisible (true);
 
     const auto outlineAt = [&] { return drawField (look, editor).getPixelAt (150, 0).withAlpha ((juce::uint8) 0xff); };
+    ASSERT_TRUE (looktest::DesktopWindow::focus (window.content()));
     const auto before = outlineAt();
 
-    editor.grabKeyboardFocus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_TRUE (editor.hasKeyboardFocus (true));
+    ASSERT_TRUE (looktest::DesktopWindow::focus (editor));
     const auto focused = outlineAt();
 
     // 0xff393c55 against 0xff262945, as far as the half-pixel line shows it.
     EXPECT_GT (focused.getRed(), before.getRed() + 4);
     EXPECT_GT (focused.getBlue(), before.getBlue() + 4);
-    window.removeFromDesktop();
 }

@@ -110,14 +110,11 @@ TEST (LoadingLabelDisplay, DotsAdvanceWithTime)
     if (! prepareBareXServer())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 
-    juce::Component window;
+    looktest::DesktopWindow window (300, 60);
     LoadingLabel label;
     label.setText ("Signing in", juce::dontSendNotification);
-    window.setSize (300, 60);
-    window.addAndMakeVisible (label);
+    window.content().addAndMakeVisible (label);
     label.setBounds (0, 0, 300, 60);
-    window.addToDesktop (0);
-    window.setVisible (true);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     const auto before = label.getPaintCount();
@@ -128,5 +125,4 @@ TEST (LoadingLabelDisplay, DotsAdvanceWithTime)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     EXPECT_GE (label.getPaintCount(), before + 8);
-    window.removeFromDesktop();
 }

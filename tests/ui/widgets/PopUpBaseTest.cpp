@@ -1,6 +1,7 @@
 #include "ui/widgets/PopUpBase.h"
 
 #include "support/BareXServer.h"
+#include "support/LookTestSupport.h"
 #include "ui/look/AppFonts.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace
 {
 void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    looktest::DesktopWindow::pump (milliseconds);
 }
 
 /** A pop-up with one button that closes it, as the real pop-ups' Cancel
@@ -34,21 +35,6 @@ public:
     }
 
     juce::TextButton cancel { "Cancel" };
-};
-
-/** A window of its own to hold call-out boxes. */
-struct Window
-{
-    Window()
-    {
-        content.setSize (600, 400);
-        content.addToDesktop (0);
-        content.setVisible (true);
-    }
-
-    ~Window() { content.removeFromDesktop(); }
-
-    juce::Component content;
 };
 } // namespace
 
@@ -84,14 +70,14 @@ TEST (PopUpBaseDisplay, CloseFromAChildButtonDismissesTheBox)
     if (! prepareBareXServer())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
 
-    Window window;
+    looktest::DesktopWindow window (600, 400);
     int calls = 0;
     auto popUp = std::make_unique<ClosingPopUp>();
     auto* cancel = &popUp->cancel;
     popUp->onClose = [&calls] { ++calls; };
 
     juce::Component::SafePointer<juce::CallOutBox> box (
-        &juce::CallOutBox::launchAsynchronously (std::move (popUp), { 280, 300, 40, 40 }, &window.content));
+        &juce::CallOutBox::launchAsynchronously (std::move (popUp), { 280, 300, 40, 40 }, &window.content()));
     pump (50);
     ASSERT_NE (box.getComponent(), nullptr);
     EXPECT_EQ (calls, 0);
@@ -112,9 +98,9 @@ TEST (PopUpBaseDisplay, AHookThatCapturedASafePointerSurvivesItsViewGoingFirst)
     // The opener's view (a section box) is deleted by a command while its
     // pop-up's box is only scheduled for deletion; the pop-up's hook runs a
     // message-loop turn later and must find the view gone, not freed memory.
-    Window window;
+    looktest::DesktopWindow window (600, 400);
     auto view = std::make_unique<juce::TextButton> ("erase");
-    window.content.addAndMakeVisible (*view);
+    window.content().addAndMakeVisible (*view);
     view->setBounds (100, 100, 80, 30);
 
     int hidden = 0;
@@ -136,7 +122,7 @@ TEST (PopUpBaseDisplay, AHookThatCapturedASafePointerSurvivesItsViewGoingFirst)
     };
 
     juce::Component::SafePointer<juce::CallOutBox> box (
-        &juce::CallOutBox::launchAsynchronously (std::move (popUp), view->getBounds(), &window.content));
+        &juce::CallOutBox::launchAsynchronously (std::move (popUp), view->getBounds(), &window.content()));
     pump (50);
     ASSERT_NE (box.getComponent(), nullptr);
 
