@@ -13,6 +13,15 @@
 */
 namespace looktest
 {
+/** One row of a table of button states: the state's name, the mouse flags
+    the look is called with, and the colour expected for it. */
+struct StateCase
+{
+    const char* name;
+    bool highlighted, down;
+    juce::uint32 colour;
+};
+
 /** An ARGB image of width x height, filled with background (transparent by
     default), after draw has painted on it. */
 juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,

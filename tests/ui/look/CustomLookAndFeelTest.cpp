@@ -57,12 +57,7 @@ TEST (CustomLookAndFeel, TextButtonFillFollowsItsState)
     juce::TextButton button ("Save");
     button.setSize (120, 40);
 
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::uint32 fill;
-    } cases[] = {
+    const looktest::StateCase cases[] = {
         { "at rest", false, false, 0xff262945 },
         { "under the mouse", true, false, 0xff2e314c },
         { "pressed", false, true, 0xff22253e },
@@ -75,8 +70,8 @@ TEST (CustomLookAndFeel, TextButtonFillFollowsItsState)
         const auto image = paint (120, 40, [&] (juce::Graphics& g)
                                   { look.drawButtonBackground (g, button, juce::Colours::red, c.highlighted, c.down); });
 
-        EXPECT_TRUE (colourNear (image.getPixelAt (60, 20), juce::Colour (c.fill), 0));
-        EXPECT_TRUE (colourNear (image.getPixelAt (1, 20), juce::Colour (c.fill), 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (60, 20), juce::Colour (c.colour), 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (1, 20), juce::Colour (c.colour), 0));
         // Corner 8: the very corner stays clear.
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
         // Without the keyboard focus there is no ring.

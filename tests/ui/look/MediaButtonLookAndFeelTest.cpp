@@ -15,12 +15,7 @@ TEST (MediaButtonLookAndFeel, FramedBoxWithChevronAndLeftText)
     juce::TextButton button ("Import video");
     button.setSize (268, 40);
 
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::uint32 inner;
-    } cases[] = {
+    const looktest::StateCase cases[] = {
         { "at rest", false, false, 0xff0c0d16 },
         { "under the mouse", true, false, 0xff161827 },
         { "pressed", true, true, 0xff141523 },
@@ -33,7 +28,7 @@ TEST (MediaButtonLookAndFeel, FramedBoxWithChevronAndLeftText)
                                   { look.drawButtonBackground (g, button, juce::Colours::red, c.highlighted, c.down); });
 
         EXPECT_TRUE (colourNear (image.getPixelAt (0, 20), Palette::outline, 0));
-        EXPECT_TRUE (colourNear (image.getPixelAt (100, 20), juce::Colour (c.inner), 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (100, 20), juce::Colour (c.colour), 0));
         // The chevron's tip at (R - 12, h / 2) with R = w - 1.
         EXPECT_TRUE (colourNear (image.getPixelAt (254, 20), Palette::secondaryText, 40));
     }

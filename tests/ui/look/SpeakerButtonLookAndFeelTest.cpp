@@ -25,12 +25,7 @@ TEST (SpeakerButtonLookAndFeel, PillColoursFollowTheState)
     juce::DrawableButton button ("Speaker", juce::DrawableButton::ImageFitted);
     button.setSize (40, 24);
 
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::uint32 fill;
-    } cases[] = {
+    const looktest::StateCase cases[] = {
         { "at rest", false, false, 0xff262945 },
         { "under the mouse", true, false, 0xff4d4f66 },
         { "pressed", true, true, 0xff161827 },
@@ -40,7 +35,7 @@ TEST (SpeakerButtonLookAndFeel, PillColoursFollowTheState)
     {
         SCOPED_TRACE (c.name);
         const auto image = drawSpeaker (look, button, c.highlighted, c.down);
-        EXPECT_TRUE (colourNear (image.getPixelAt (38, 12), juce::Colour (c.fill), 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (38, 12), juce::Colour (c.colour), 0));
         // The icon keeps its white on the pill.
         EXPECT_GT (countPixels (image, image.getBounds(), isNear (juce::Colours::white, 0)), 10);
         // Corner w / 2 = 20 (clamped to the height): round ends.
@@ -56,12 +51,7 @@ TEST (SpeakerButtonLookAndFeel, BareIconTakesTheStateColour)
     juce::DrawableButton button ("Speaker", juce::DrawableButton::ImageFitted);
     button.setSize (24, 24);
 
-    const struct
-    {
-        const char* name;
-        bool highlighted, down;
-        juce::uint32 iconColour;
-    } cases[] = {
+    const looktest::StateCase cases[] = {
         { "at rest", false, false, 0xffffffff },
         { "under the mouse", true, false, 0xff4d4f66 },
         { "pressed", true, true, 0xff959abd },
@@ -74,7 +64,7 @@ TEST (SpeakerButtonLookAndFeel, BareIconTakesTheStateColour)
         const auto solid = [] (juce::Colour p) { return p.getAlpha() == 0xff; };
         const auto solidPixels = countPixels (image, image.getBounds(), solid);
         EXPECT_GT (solidPixels, 10);
-        EXPECT_EQ (countPixels (image, image.getBounds(), isNear (juce::Colour (c.iconColour), 0)), solidPixels);
+        EXPECT_EQ (countPixels (image, image.getBounds(), isNear (juce::Colour (c.colour), 0)), solidPixels);
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
     }
 }
