@@ -146,6 +146,12 @@ int main (int argc, char** argv)
 
     if (runsDisplaySuite())
         xServer = std::make_unique<PrivateXServer>();
+    else if (std::getenv ("DISPLAY") == nullptr)
+        // Without DISPLAY, JUCE connects to ":0.0" as soon as anything asks
+        // for the desktop (a component's default look does). That may be a
+        // display test's private Xvfb, started in parallel, which then goes
+        // away under this process and ends it. No display it is.
+        ::setenv ("DISPLAY", ":65535", 1);
 
     int result = 0;
 

@@ -135,7 +135,7 @@ void CustomLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
     g.setFont (font);
     g.setColour (textColour);
 
-    const auto* icon = button.getNormalImage();
+    auto* icon = button.getNormalImage();
 
     if (icon == nullptr)
     {
@@ -147,7 +147,10 @@ void CustomLookAndFeel::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
     const auto x0 = (int) ((w - (textWidth + 20.0f + 6.0f)) * 0.5f);
     const auto y0 = (button.getHeight() - 20) / 2;
 
-    icons::drawFitted (g, *icon, { (float) x0, (float) y0, 20.0f, 20.0f }, textColour.getFloatAlpha());
+    // The button paints this same drawable as its child, after this: with its
+    // transform set here, both land in the icon's box.
+    icons::fitInto (*icon, { (float) x0, (float) y0, 20.0f, 20.0f });
+    icon->draw (g, textColour.getFloatAlpha());
 
     g.setColour (textColour);
     g.drawFittedText (button.getButtonText(), x0 + 26, 0, button.getWidth(), button.getHeight(),

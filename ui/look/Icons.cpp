@@ -40,6 +40,11 @@ JUCE_IMPLEMENT_SINGLETON (DrawableCache)
 
 namespace icons
 {
+namespace
+{
+const juce::RectanglePlacement fitting { juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize };
+} // namespace
+
 const juce::Drawable* getDrawable (const char* data, int size)
 {
     return DrawableCache::getInstance()->get (data, size, {}, {});
@@ -68,6 +73,12 @@ juce::Image getImage (const char* data, int size)
 
 void drawFitted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> box, float opacity)
 {
-    drawable.drawWithin (g, box, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, opacity);
+    drawable.drawWithin (g, box, fitting, opacity);
+}
+
+void fitInto (juce::Drawable& drawable, juce::Rectangle<float> box)
+{
+    const auto bounds = drawable.getDrawableBounds();
+    drawable.setTransform (bounds.isEmpty() ? juce::AffineTransform() : fitting.getTransformToFit (bounds, box));
 }
 } // namespace icons

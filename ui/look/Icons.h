@@ -36,6 +36,14 @@ juce::Image getImage (const char* data, int size);
 
 /** Draws drawable with its drawn bounds centred in box, scaled by
     min (box width / width, box height / height, 1) (never enlarged; unmoved
-    when its bounds are empty), at opacity (0 to 1). */
+    when its bounds are empty), at opacity (0 to 1). For drawables that carry
+    no transform of their own (the shared icons, fresh copies, menu items'
+    images). */
 void drawFitted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> box, float opacity = 1.0f);
+
+/** Sets drawable's own transform the same way (identity when its bounds are
+    empty). A look that draws a drawable button's image uses this on the
+    button's image: the button paints that image as its child with the same
+    transform, so both land in box. */
+void fitInto (juce::Drawable& drawable, juce::Rectangle<float> box);
 } // namespace icons

@@ -17,19 +17,27 @@ void AnimatedProgressBar::timerCallback()
     repaint();
 }
 
+namespace
+{
+/** The bound value made safe to draw: not a number shows as empty rather
+    than reaching an integer conversion, and a huge one stops at 1000 times
+    full. */
+double drawableValue (double value)
+{
+    return std::isfinite (value) ? juce::jlimit (-1000.0, 1000.0, value) : 0.0;
+}
+} // namespace
+
+juce::String AnimatedProgressBar::getPercentageText() const
+{
+    return juce::String ((int) (drawableValue (progressValue) * 100.0)) + "%";
+}
+
 void AnimatedProgressBar::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-
-    // A value that is not a number shows as an empty bar rather than reaching
-    // an integer conversion; a huge one stops at 1000 times full.
-    auto value = progressValue;
-
-    if (! std::isfinite (value))
-        value = 0.0;
-
-    value = juce::jlimit (-1000.0, 1000.0, value);
+    const auto value = drawableValue (progressValue);
 
     g.setColour (Palette::panel);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
@@ -59,6 +67,5 @@ void AnimatedProgressBar::paint (juce::Graphics& g)
 
     g.setColour (Palette::text);
     g.setFont (getAppFont (3).withHeight (h * 0.5f));
-    g.drawFittedText (juce::String ((int) (value * 100.0)) + "%", getLocalBounds(), juce::Justification::centred, 1,
-                      0.0f);
+    g.drawFittedText (getPercentageText(), getLocalBounds(), juce::Justification::centred, 1, 0.0f);
 }

@@ -27,6 +27,10 @@ public:
     /** The stripes' horizontal offset, 0 to period - 1. */
     int getPhase() const noexcept { return phase; }
 
+    /** The percentage the next paint writes: the whole part of the bound
+        value times 100, and "%" ("99%" for 0.999). */
+    juce::String getPercentageText() const;
+
     void paint (juce::Graphics&) override;
 
     /** Distance between stripes in pixels, and the number of ticks after which

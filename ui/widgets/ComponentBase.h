@@ -20,7 +20,9 @@ public:
 
     /** Makes each child visible and adds it on top, in list order (the first
         ends lowest, the last highest); null entries are skipped. A child of
-        another component is moved here. */
+        another component is moved here. (A braced list of one pointer picks
+        juce::Component's own overload, which does the same for a non-null
+        child.) */
     void addAndMakeVisible (std::vector<juce::Component*> children);
 
     void paint (juce::Graphics&) override {}
