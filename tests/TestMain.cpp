@@ -146,6 +146,12 @@ int main (int argc, char** argv)
 
     if (runsDisplaySuite())
         xServer = std::make_unique<PrivateXServer>();
+    else
+        // Without a server of its own, JUCE would try ":0", which may be a
+        // neighbouring test's private server that goes away mid-test and ends
+        // this process. A display that cannot exist keeps JUCE headless, as
+        // on a machine without X.
+        ::setenv ("DISPLAY", ":65000", 1);
 
     int result = 0;
 
