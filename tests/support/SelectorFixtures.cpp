@@ -152,7 +152,8 @@ TextChangeWatcher::~TextChangeWatcher()
 bool TextChangeWatcher::waitForCurrentText()
 {
     const auto before = reports;
-    return pumpUntil ([this, before] { return editor != nullptr && reports > before && lastText == editor->getText(); });
+    return pumpUntil ([this, before]
+                      { return editor != nullptr && reports > before && lastText == editor->getText(); });
 }
 
 void TextChangeWatcher::textEditorTextChanged (juce::TextEditor&)

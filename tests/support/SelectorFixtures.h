@@ -21,8 +21,8 @@ public:
     void showCredits (Package* package) override;
     void previewStarted (AudioTrackItem* row) override;
     void itemSelected (AudioTrackItem* row) override;
-    float getPreviewProgress() override   { return progress; }
-    bool isPreviewPlaying() override      { return playing; }
+    float getPreviewProgress() override { return progress; }
+    bool isPreviewPlaying() override { return playing; }
 
     std::vector<std::string> calls;
     std::vector<AudioTrackItem*> startedRows;

@@ -30,7 +30,8 @@ AudioTrackCreditsOverlay::AudioTrackCreditsOverlay()
     for (auto* caption : { &copyrightCaption, &isrcCaption })
         caption->setColour (juce::Label::textColourId, Palette::secondaryText);
 
-    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.onClick = [this]
+    { setVisible (false); };
 
     addAndMakeVisible ({ &title, &nameValue, &copyrightCaption, &copyrightValue, &isrcCaption, &isrcValue, &closeButton });
 }

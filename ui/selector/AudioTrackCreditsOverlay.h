@@ -29,13 +29,13 @@ public:
     static juce::Rectangle<int> cardBounds (int width, int height);
 
     /** The children, for the owner's and tests' checks. */
-    const juce::Label& getTitle() const noexcept                { return title; }
-    const juce::Label& getNameValue() const noexcept            { return nameValue; }
-    const juce::Label& getCopyrightCaption() const noexcept     { return copyrightCaption; }
-    const juce::Label& getCopyrightValue() const noexcept       { return copyrightValue; }
-    const juce::Label& getIsrcCaption() const noexcept          { return isrcCaption; }
-    const juce::Label& getIsrcValue() const noexcept            { return isrcValue; }
-    juce::TextButton& getCloseButton() noexcept                 { return closeButton; }
+    const juce::Label& getTitle() const noexcept { return title; }
+    const juce::Label& getNameValue() const noexcept { return nameValue; }
+    const juce::Label& getCopyrightCaption() const noexcept { return copyrightCaption; }
+    const juce::Label& getCopyrightValue() const noexcept { return copyrightValue; }
+    const juce::Label& getIsrcCaption() const noexcept { return isrcCaption; }
+    const juce::Label& getIsrcValue() const noexcept { return isrcValue; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -48,7 +48,7 @@ private:
     juce::Label copyrightValue;
     juce::Label isrcCaption;
     juce::Label isrcValue;
-    juce::TextButton closeButton { "Close" };
+    juce::TextButton closeButton{ "Close" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTrackCreditsOverlay)
 };

@@ -10,7 +10,7 @@
     minBpm(i) <= tempo < minBpm(i + 1); the last band ends below 99999. */
 struct BpmRange
 {
-    int minBpm = 0;         ///< beats per minute
+    int minBpm = 0; ///< beats per minute
     juce::String name;
 };
 

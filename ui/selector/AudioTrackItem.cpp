@@ -31,9 +31,9 @@ void setIcon (juce::ImageButton& button, const juce::Image& image)
 }
 
 constexpr int selectGroupInset = 151;
-const juce::Colour unchosenRow { 0xff161827 };
-const juce::Colour hoveredRow { 0xff0c0d16 };
-const juce::Colour separator { 0xff262945 };
+const juce::Colour unchosenRow{ 0xff161827 };
+const juce::Colour hoveredRow{ 0xff0c0d16 };
+const juce::Colour separator{ 0xff262945 };
 } // namespace
 
 AudioTrackItem::AudioTrackItem (AudioTrackItemDelegate* delegateToUse)
@@ -62,10 +62,12 @@ AudioTrackItem::AudioTrackItem (AudioTrackItemDelegate* delegateToUse)
     previewButton.setClickingTogglesState (true);
 
     rowButton.setLookAndFeel (&transparentLook);
-    rowButton.onClick = [this] { rowClicked(); };
+    rowButton.onClick = [this]
+    { rowClicked(); };
 
     selectButton->setToggleState (false, juce::dontSendNotification);
-    selectButton->onClick = [this] { choose(); };
+    selectButton->onClick = [this]
+    { choose(); };
 
     for (juce::Button* button : { static_cast<juce::Button*> (&creditsButton), static_cast<juce::Button*> (&previewButton),
                                   static_cast<juce::Button*> (&rowButton), static_cast<juce::Button*> (selectButton.get()) })

@@ -77,7 +77,7 @@ public:
     /** Shows package (may be null: the texts and artwork stay, the tag chips
         go). Clears the playing state without telling the delegate. */
     void setPackage (Package* package);
-    Package* getPackage() const noexcept          { return package; }
+    Package* getPackage() const noexcept { return package; }
 
     /** The chosen look: accent background, tick and "Selected", white
         filled chips. */
@@ -109,19 +109,19 @@ public:
         preview: the owner stops any preview when a package is chosen. */
     void choose();
 
-    bool isChosen() const noexcept                { return chosen; }
-    bool isHovered() const noexcept               { return hovered; }
-    bool isHighlighted() const noexcept           { return highlighted; }
-    bool isPlaying() const noexcept               { return playing; }
+    bool isChosen() const noexcept { return chosen; }
+    bool isHovered() const noexcept { return hovered; }
+    bool isHighlighted() const noexcept { return highlighted; }
+    bool isPlaying() const noexcept { return playing; }
 
     /** The children whose state and place the owner and tests look at. */
-    const AudioTrackOverlay& getOverlay() const noexcept          { return overlay; }
-    const juce::Component& getArtwork() const noexcept            { return artwork; }
-    const juce::Component& getNameLabel() const noexcept          { return nameLabel; }
-    const juce::Component& getPreviewButton() const noexcept      { return previewButton; }
-    juce::Button& getSelectButton() noexcept                      { return *selectButton; }
-    juce::Button& getCreditsButton() noexcept                     { return creditsButton; }
-    const TagLabel& getBpmChip() const noexcept                   { return bpmChip; }
+    const AudioTrackOverlay& getOverlay() const noexcept { return overlay; }
+    const juce::Component& getArtwork() const noexcept { return artwork; }
+    const juce::Component& getNameLabel() const noexcept { return nameLabel; }
+    const juce::Component& getPreviewButton() const noexcept { return previewButton; }
+    juce::Button& getSelectButton() noexcept { return *selectButton; }
+    juce::Button& getCreditsButton() noexcept { return creditsButton; }
+    const TagLabel& getBpmChip() const noexcept { return bpmChip; }
     const std::vector<std::unique_ptr<TagLabel>>& getTagChips() const noexcept { return tagChips; }
 
     /** The timer's work: follows the delegate's progress and turns the row

@@ -2,7 +2,7 @@
 
 namespace
 {
-const juce::Colour rowBackground { 0xff161827 };
+const juce::Colour rowBackground{ 0xff161827 };
 } // namespace
 
 AudioTrackListModel::AudioTrackListModel (AudioTrackItemDelegate* delegateToUse, Package* chosenPackage, juce::ListBox* listToServe)

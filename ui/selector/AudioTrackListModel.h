@@ -26,17 +26,17 @@ public:
     AudioTrackListModel (AudioTrackItemDelegate* delegate, Package* chosen, juce::ListBox* list);
 
     /** The rows, in order; not owned. Null means no rows. */
-    void setPackages (const std::vector<Package*>* rows) noexcept  { packages = rows; }
-    void setPreviewing (Package* p) noexcept                        { previewing = p; }
-    void setCurrent (Package* p) noexcept                           { current = p; }
+    void setPackages (const std::vector<Package*>* rows) noexcept { packages = rows; }
+    void setPreviewing (Package* p) noexcept { previewing = p; }
+    void setCurrent (Package* p) noexcept { current = p; }
 
-    Package* getCurrent() const noexcept                            { return current; }
-    Package* getPreviewing() const noexcept                         { return previewing; }
-    Package* getChosen() const noexcept                             { return chosen; }
+    Package* getCurrent() const noexcept { return current; }
+    Package* getPreviewing() const noexcept { return previewing; }
+    Package* getChosen() const noexcept { return chosen; }
 
     /** True while the list is asking for a row component: a row's reports
         then come from inside the list's own update. */
-    bool isRefreshing() const noexcept                              { return refreshing; }
+    bool isRefreshing() const noexcept { return refreshing; }
 
     /** The package of a row, or null outside the rows. */
     Package* getPackage (int row) const noexcept;

@@ -21,8 +21,8 @@ public:
     /** Stores the flag and repaints when it changed. */
     void setPlaying (bool shouldBePlaying);
 
-    float getProgress() const noexcept          { return progress; }
-    bool isPlaying() const noexcept             { return playing; }
+    float getProgress() const noexcept { return progress; }
+    bool isPlaying() const noexcept { return playing; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;

@@ -19,7 +19,7 @@ constexpr int statusChipWidth = 84;
 constexpr int chipGap = 8;
 constexpr int dropDownWidth = 250;
 
-const juce::Colour plainChipColour { 0xff161827 };
+const juce::Colour plainChipColour{ 0xff161827 };
 const juce::Colour popUpFill = juce::Colour (0xff161827).withAlpha (static_cast<juce::uint8> (0xe6));
 
 const char* const copyrightText = "Tessaline / Velmora";
@@ -48,8 +48,7 @@ bool isTypingKey (const juce::KeyPress& key)
     if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
 
-    return key.getTextCharacter() >= ' ' || key.isKeyCode (juce::KeyPress::backspaceKey)
-           || key.isKeyCode (juce::KeyPress::deleteKey);
+    return key.getTextCharacter() >= ' ' || key.isKeyCode (juce::KeyPress::backspaceKey) || key.isKeyCode (juce::KeyPress::deleteKey);
 }
 } // namespace
 
@@ -89,7 +88,8 @@ AudioTrackSelectorPopUp::AudioTrackSelectorPopUp (AudioKernel* kernelToUse, Asse
     closeIcon.setInterceptsMouseClicks (false, false);
     addAndMakeVisible ({ &closeIcon });
 
-    closeButton.onClick = [this] { close(); };
+    closeButton.onClick = [this]
+    { close(); };
 
     const auto icon = std::make_unique<juce::DrawableImage>();
     icon->setImage (closeIconImage());
@@ -97,7 +97,8 @@ AudioTrackSelectorPopUp::AudioTrackSelectorPopUp (AudioKernel* kernelToUse, Asse
     clearButton.setLookAndFeel (&clearLook);
     clearButton.setInterceptsMouseClicks (true, false);
     clearButton.setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
-    clearButton.onClick = [this] { clearSearch(); };
+    clearButton.onClick = [this]
+    { clearSearch(); };
     clearButton.toFront (false);
 
     searchBox.setTextToShowWhenEmpty ("Search...", Palette::secondaryText);
@@ -189,7 +190,8 @@ void AudioTrackSelectorPopUp::addCategoryChips (const std::map<std::string, TagC
         byId.push_back (&collection);
 
     // The map iterates by name, so equal ids stay in name order.
-    std::stable_sort (byId.begin(), byId.end(), [] (const TagCollection* a, const TagCollection* b) { return a->id < b->id; });
+    std::stable_sort (byId.begin(), byId.end(), [] (const TagCollection* a, const TagCollection* b)
+                      { return a->id < b->id; });
 
     for (const auto* collection : byId)
     {
@@ -226,8 +228,10 @@ void AudioTrackSelectorPopUp::connectChips()
     for (auto& chip : chips)
     {
         auto* c = chip.get();
-        c->onClick = [this, c] { chipClicked (c); };
-        c->onClear = [this, c] { chipCleared (c); };
+        c->onClick = [this, c]
+        { chipClicked (c); };
+        c->onClear = [this, c]
+        { chipCleared (c); };
     }
 }
 
@@ -291,7 +295,8 @@ void AudioTrackSelectorPopUp::openTagList (AudioTrackTagButton* chip)
         chip->setAvailableOptions (AudioTrackFilter::collectTags (candidates));
 
     dropDown.setOptions (chip->getAvailableOptions());
-    dropDown.setOnChange ([this, chip] { tagListChanged (chip); });
+    dropDown.setOnChange ([this, chip]
+                          { tagListChanged (chip); });
     dropDown.setSelected (chip->getSelection());
 
     chip->setActive (! chip->getSelection().isEmpty());

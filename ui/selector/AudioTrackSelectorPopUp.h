@@ -76,14 +76,14 @@ public:
     void applyFilters();
 
     /** The rows: the packages that pass the filters, in catalogue order. */
-    const std::vector<Package*>& getFilteredPackages() const noexcept  { return filtered; }
+    const std::vector<Package*>& getFilteredPackages() const noexcept { return filtered; }
 
     /** The chips in display order; the BPM, Brand and Status chips (null
         when absent). */
     const std::vector<std::unique_ptr<AudioTrackTagButton>>& getChips() const noexcept { return chips; }
-    AudioTrackTagButton* getBpmChip() const noexcept                   { return bpmChip; }
-    AudioTrackTagButton* getBrandChip() const noexcept                 { return brandChip; }
-    AudioTrackTagButton* getStatusChip() const noexcept                { return statusChip; }
+    AudioTrackTagButton* getBpmChip() const noexcept { return bpmChip; }
+    AudioTrackTagButton* getBrandChip() const noexcept { return brandChip; }
+    AudioTrackTagButton* getStatusChip() const noexcept { return statusChip; }
 
     /** A chip's click: opens its drop-down, or flips the drop-down when the
         chip is the one it was last opened for. */
@@ -97,14 +97,14 @@ public:
     /** Empties the search box and filters again. */
     void clearSearch();
 
-    juce::TextEditor& getSearchBox() noexcept                          { return searchBox; }
-    juce::ListBox& getPackageList() noexcept                           { return packageList; }
-    AudioTrackTagList& getDropDown() noexcept                          { return dropDown; }
-    AudioTrackCreditsOverlay& getCreditsOverlay() noexcept             { return creditsOverlay; }
-    AudioTrackListModel& getListModel() noexcept                       { return listModel; }
-    const juce::Label& getResultsLabel() const noexcept                { return resultsLabel; }
-    juce::Button& getCloseButton() noexcept                            { return closeButton; }
-    juce::Button& getClearButton() noexcept                            { return clearButton; }
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    juce::ListBox& getPackageList() noexcept { return packageList; }
+    AudioTrackTagList& getDropDown() noexcept { return dropDown; }
+    AudioTrackCreditsOverlay& getCreditsOverlay() noexcept { return creditsOverlay; }
+    AudioTrackListModel& getListModel() noexcept { return listModel; }
+    const juce::Label& getResultsLabel() const noexcept { return resultsLabel; }
+    juce::Button& getCloseButton() noexcept { return closeButton; }
+    juce::Button& getClearButton() noexcept { return clearButton; }
 
     /** The existing row component that shows package, or null (rows
         scrolled out of view have none). */
@@ -169,7 +169,7 @@ private:
     juce::TextButton closeButton;
     juce::ImageComponent closeIcon;
     juce::TextEditor searchBox;
-    juce::DrawableButton clearButton { {}, juce::DrawableButton::ImageFitted };
+    juce::DrawableButton clearButton{ {}, juce::DrawableButton::ImageFitted };
     std::vector<std::unique_ptr<AudioTrackTagButton>> chips;
     AudioTrackTagButton* bpmChip = nullptr;
     AudioTrackTagButton* brandChip = nullptr;

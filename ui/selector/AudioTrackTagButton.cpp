@@ -37,7 +37,8 @@ AudioTrackTagButton::AudioTrackTagButton (const juce::String& chipName, const ju
     chevronButton.setInterceptsMouseClicks (false, false);
 
     setUpIconButton (clearButton, *cross, clearLook);
-    clearButton.onClick = [this] { clearSelection(); };
+    clearButton.onClick = [this]
+    { clearSelection(); };
 
     label.setFont (getAppFont (6));
     label.setJustificationType (juce::Justification::centred);

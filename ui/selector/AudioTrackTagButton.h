@@ -36,7 +36,7 @@ public:
     /** Active: white fill, no outline, text in the base colour, clear button.
         Inactive: the dark fill, 0xff262945 outline, white text, chevron. */
     void setActive (bool shouldBeActive);
-    bool isActive() const noexcept                          { return active; }
+    bool isActive() const noexcept { return active; }
 
     /** The name alone for an empty selection, else name + " (" + count + ")". */
     void updateText (const juce::StringArray& selection);
@@ -44,15 +44,15 @@ public:
     /** Stores the selected values and makes the chip active exactly when
         there is one; the text is left as it is. */
     void setSelection (const juce::StringArray& values);
-    const juce::StringArray& getSelection() const noexcept  { return selected; }
+    const juce::StringArray& getSelection() const noexcept { return selected; }
 
     /** Offers the options contained in available (exact comparison), in the
         options' own order; an empty list offers every option. */
     void setAvailableOptions (const juce::StringArray& available);
-    juce::StringArray getAvailableOptions() const           { return availableOptions; }
+    juce::StringArray getAvailableOptions() const { return availableOptions; }
 
-    const juce::StringArray& getOptions() const noexcept    { return options; }
-    const juce::String& getChipName() const noexcept        { return name; }
+    const juce::StringArray& getOptions() const noexcept { return options; }
+    const juce::String& getChipName() const noexcept { return name; }
 
     /** The colour rule of the constructor, applied again; a colour with alpha
         0 is ignored. */
@@ -60,17 +60,17 @@ public:
 
     /** The label's text. */
     void setText (const juce::String& newText);
-    juce::String getText() const                            { return label.getText(); }
+    juce::String getText() const { return label.getText(); }
 
     /** Empties the selection, makes the chip inactive, shows the name, then
         runs onClear. */
     void clearSelection();
 
-    juce::Colour getFillColour() const noexcept             { return fillColour; }
-    juce::Colour getOutlineColour() const noexcept          { return outlineColour; }
-    juce::Colour getTextColour() const                      { return label.findColour (juce::Label::textColourId); }
-    const juce::Component& getChevron() const noexcept      { return chevronButton; }
-    juce::Button& getClearButton() noexcept                 { return clearButton; }
+    juce::Colour getFillColour() const noexcept { return fillColour; }
+    juce::Colour getOutlineColour() const noexcept { return outlineColour; }
+    juce::Colour getTextColour() const { return label.findColour (juce::Label::textColourId); }
+    const juce::Component& getChevron() const noexcept { return chevronButton; }
+    juce::Button& getClearButton() noexcept { return clearButton; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -79,16 +79,16 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
 
 private:
-    juce::DrawableButton chevronButton { {}, juce::DrawableButton::ImageFitted };
-    juce::DrawableButton clearButton { {}, juce::DrawableButton::ImageFitted };
+    juce::DrawableButton chevronButton{ {}, juce::DrawableButton::ImageFitted };
+    juce::DrawableButton clearButton{ {}, juce::DrawableButton::ImageFitted };
     juce::Label label;
     juce::LookAndFeel_V4 chevronLook;
     juce::LookAndFeel_V4 clearLook;
 
-    juce::Colour darkColour { 0xff0c0d16 };
-    juce::Colour baseColour { 0xff161827 };
-    juce::Colour fillColour { 0xff0c0d16 };
-    juce::Colour outlineColour { 0xff262945 };
+    juce::Colour darkColour{ 0xff0c0d16 };
+    juce::Colour baseColour{ 0xff161827 };
+    juce::Colour fillColour{ 0xff0c0d16 };
+    juce::Colour outlineColour{ 0xff262945 };
 
     juce::String name;
     juce::StringArray options;

@@ -38,8 +38,8 @@ public:
     /** min (options x 44 + 12, 350): up to seven rows without scrolling. */
     float getIdealHeight() const;
 
-    juce::ListBox& getListBox() noexcept                        { return listBox; }
-    AudioTrackTagListBoxModel& getModel() noexcept              { return model; }
+    juce::ListBox& getListBox() noexcept { return listBox; }
+    AudioTrackTagListBoxModel& getModel() noexcept { return model; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;

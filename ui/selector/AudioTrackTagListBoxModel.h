@@ -23,7 +23,7 @@ public:
 
     /** New options, every tick cleared. */
     void setOptions (const juce::StringArray& newOptions);
-    const juce::StringArray& getOptions() const noexcept    { return options; }
+    const juce::StringArray& getOptions() const noexcept { return options; }
 
     /** Option i's text; empty outside the options. */
     juce::String getOption (int index) const;

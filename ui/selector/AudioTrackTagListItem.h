@@ -22,10 +22,10 @@ public:
 
     /** Shows option index of the model: its text and its tick. */
     void setIndex (int index);
-    int getIndex() const noexcept                       { return index; }
+    int getIndex() const noexcept { return index; }
 
-    const juce::Label& getLabel() const noexcept        { return label; }
-    juce::ToggleButton& getCheckBox() noexcept          { return checkBox; }
+    const juce::Label& getLabel() const noexcept { return label; }
+    juce::ToggleButton& getCheckBox() noexcept { return checkBox; }
 
     //==============================================================================
     void mouseUp (const juce::MouseEvent&) override;

@@ -11,7 +11,7 @@ CloudButton::CloudButton (const juce::String& buttonText, int index)
 
 std::pair<juce::Colour, juce::Colour> CloudButton::getColourPair (int index)
 {
-    static const std::array<std::pair<juce::uint32, juce::uint32>, 7> pairs { {
+    static const std::array<std::pair<juce::uint32, juce::uint32>, 7> pairs{ {
         { 0xff3a22e1, 0xff620c90 },
         { 0xff2594ff, 0xff5533ff },
         { 0xffbd344b, 0xff082440 },

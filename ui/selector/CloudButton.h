@@ -23,8 +23,8 @@ public:
         chip's opacity. */
     static std::pair<juce::Colour, juce::Colour> getColourPair (int colourIndex);
 
-    int getColourIndex() const noexcept         { return colourIndex; }
-    bool isHovered() const noexcept             { return hovered; }
+    int getColourIndex() const noexcept { return colourIndex; }
+    bool isHovered() const noexcept { return hovered; }
 
     /** Run after the pointer entered the chip. */
     std::function<void()> onMouseEnter;

@@ -101,7 +101,8 @@ int CloudButtonGroup::addChip (const juce::String& chipText, int colourIndex)
     const auto index = static_cast<int> (chips.size());
     auto& chip = *chips.emplace_back (std::make_unique<CloudButton> (chipText, colourIndex));
     chip.setLookAndFeel (look.get());
-    chip.onClick = [this, index] { chipClicked (index); };
+    chip.onClick = [this, index]
+    { chipClicked (index); };
     chip.onMouseEnter = [this, index]
     {
         if (onHover)

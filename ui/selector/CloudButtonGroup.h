@@ -44,7 +44,7 @@ public:
     /** Appends a chip and lays the chips out again; returns its index. */
     int addChip (const juce::String& chipText, int colourIndex);
 
-    int getNumChips() const noexcept                { return static_cast<int> (chips.size()); }
+    int getNumChips() const noexcept { return static_cast<int> (chips.size()); }
     CloudButton* getChip (int index) const;
 
     /** Shows only the chips whose text contains filterText, ignoring case

@@ -44,9 +44,9 @@ TEST (AudioTrackCreditsOverlay, NarrowAndTinyCardsKeepEveryBoundValid)
     {
         int width, height, valueWidth;
     } cases[] = {
-        { 400, 800, 0 },   // card 160 wide, content 112
-        { 424, 800, 0 },   // card 170 wide, content 122
-        { 430, 800, 2 },   // card 172 wide, content 124
+        { 400, 800, 0 }, // card 160 wide, content 112
+        { 424, 800, 0 }, // card 170 wide, content 122
+        { 430, 800, 2 }, // card 172 wide, content 124
         { 10, 10, 0 },
         { 0, 0, 0 },
     };

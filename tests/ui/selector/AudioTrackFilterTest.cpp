@@ -69,7 +69,7 @@ using Names = std::vector<std::string>;
 TEST (AudioTrackFilter, EachSelectionKeepsTheRightPackages)
 {
     const Shelf shelf;
-    const Names all { "Rockabilly Nights", "Ninety", "Almost Fast", "Fast Lane", "Edge", "Off The Scale", "Backwards", "Quiet Room" };
+    const Names all{ "Rockabilly Nights", "Ninety", "Almost Fast", "Fast Lane", "Edge", "Off The Scale", "Backwards", "Quiet Room" };
 
     using Values = juce::StringArray;
     using Chips = std::vector<juce::StringArray>;
@@ -119,7 +119,7 @@ TEST (AudioTrackFilter, EachSelectionKeepsTheRightPackages)
 TEST (AudioTrackFilter, SkipsNullPackagesAndKeepsTheOrder)
 {
     Shelf shelf;
-    std::vector<Package*> list { shelf.pointers[3], nullptr, shelf.pointers[0] };
+    std::vector<Package*> list{ shelf.pointers[3], nullptr, shelf.pointers[0] };
 
     AudioTrackFilter filter;
     const auto passed = filter.apply (list);
@@ -132,11 +132,11 @@ TEST (AudioTrackFilter, SkipsNullPackagesAndKeepsTheOrder)
 TEST (AudioTrackFilter, BpmRangeTextsAndBounds)
 {
     const auto ranges = AudioTrackFilter::defaultBpmRanges();
-    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts (ranges), (juce::StringArray { "Low (< 90)", "Mid (90 - 140)", "High (> 140)" }));
+    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts (ranges), (juce::StringArray{ "Low (< 90)", "Mid (90 - 140)", "High (> 140)" }));
 
-    const std::vector<BpmRange> four { { 0, "A" }, { 60, "B" }, { 100, "C" }, { 150, "D" } };
-    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts (four), (juce::StringArray { "A (< 60)", "B (60 - 100)", "C (100 - 150)", "D (> 150)" }));
-    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts ({ { 0, "Any" } }), juce::StringArray { "Any (> 0)" });
+    const std::vector<BpmRange> four{ { 0, "A" }, { 60, "B" }, { 100, "C" }, { 150, "D" } };
+    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts (four), (juce::StringArray{ "A (< 60)", "B (60 - 100)", "C (100 - 150)", "D (> 150)" }));
+    EXPECT_EQ (AudioTrackFilter::getBpmRangeTexts ({ { 0, "Any" } }), juce::StringArray{ "Any (> 0)" });
     EXPECT_TRUE (AudioTrackFilter::getBpmRangeTexts ({}).isEmpty());
 
     const struct
@@ -144,10 +144,18 @@ TEST (AudioTrackFilter, BpmRangeTextsAndBounds)
         int index, tempo;
         bool inside;
     } cases[] = {
-        { 0, 0, true }, { 0, -1, false }, { 0, 89, true }, { 0, 90, false },
-        { 1, 90, true }, { 1, 139, true }, { 1, 140, false },
-        { 2, 140, true }, { 2, 99998, true }, { 2, 99999, false },
-        { -1, 100, false }, { 3, 100, false },
+        { 0, 0, true },
+        { 0, -1, false },
+        { 0, 89, true },
+        { 0, 90, false },
+        { 1, 90, true },
+        { 1, 139, true },
+        { 1, 140, false },
+        { 2, 140, true },
+        { 2, 99998, true },
+        { 2, 99999, false },
+        { -1, 100, false },
+        { 3, 100, false },
     };
 
     for (const auto& c : cases)
@@ -189,12 +197,12 @@ TEST (AudioTrackFilter, AvailableOptionsComeFromTheCandidates)
     const auto ranges = AudioTrackFilter::defaultBpmRanges();
 
     // "Ninety" (90) and "Backwards" (-1): only the Mid band holds a tempo.
-    const std::vector<Package*> two { shelf.pointers[1], shelf.pointers[6] };
-    EXPECT_EQ (AudioTrackFilter::collectBpmOptions (two, ranges), juce::StringArray { "Mid (90 - 140)" });
+    const std::vector<Package*> two{ shelf.pointers[1], shelf.pointers[6] };
+    EXPECT_EQ (AudioTrackFilter::collectBpmOptions (two, ranges), juce::StringArray{ "Mid (90 - 140)" });
 
     auto tags = AudioTrackFilter::collectTags (two);
     tags.sort (false);
-    EXPECT_EQ (tags, (juce::StringArray { "Calm", "Dark", "Rock" }));
+    EXPECT_EQ (tags, (juce::StringArray{ "Calm", "Dark", "Rock" }));
 
     EXPECT_EQ (AudioTrackFilter::collectBpmOptions (shelf.pointers, ranges), AudioTrackFilter::getBpmRangeTexts (ranges));
     EXPECT_TRUE (AudioTrackFilter::collectBpmOptions ({}, ranges).isEmpty());

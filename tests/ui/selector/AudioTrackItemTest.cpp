@@ -41,14 +41,12 @@ struct RowFixture : ::testing::Test
     CustomLookAndFeel look;
     SelectorCatalogue catalogue;
     RecordingItemDelegate delegate;
-    AudioTrackItem row { &delegate };
+    AudioTrackItem row{ &delegate };
 };
 
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
-    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
-           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 } // namespace
 
@@ -261,7 +259,7 @@ TEST_F (RowFixture, SelectAndCreditsReportTheirPackage)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     // Choosing leaves the preview alone: the owner stops previews itself.
-    EXPECT_EQ (delegate.calls, (Calls { "choose City Lights", "credits City Lights" }));
+    EXPECT_EQ (delegate.calls, (Calls{ "choose City Lights", "credits City Lights" }));
 }
 
 TEST_F (RowFixture, TheTimerFollowsThePreviewAndTurnsBackToPlayWhenItEnds)

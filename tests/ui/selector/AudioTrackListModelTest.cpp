@@ -39,7 +39,7 @@ struct ListFixture : ::testing::Test
     std::vector<Package*> all, rows;
     RecordingItemDelegate delegate;
     juce::ListBox list;
-    AudioTrackListModel model { &delegate, &catalogue.package ("Rockabilly Nights"), &list };
+    AudioTrackListModel model{ &delegate, &catalogue.package ("Rockabilly Nights"), &list };
 };
 } // namespace
 
@@ -89,7 +89,7 @@ TEST_F (ListFixture, ARefreshGivesEachRowTheStatesOfItsPackage)
     ASSERT_NE (playing, nullptr);
     EXPECT_TRUE (playing->isPlaying());
     EXPECT_FALSE (playing->isHighlighted());
-    EXPECT_EQ (delegate.calls, (std::vector<std::string> { "started" }));
+    EXPECT_EQ (delegate.calls, (std::vector<std::string>{ "started" }));
     EXPECT_EQ (delegate.startedRows.back(), playing);
 
     // The same component reused for the current package.
@@ -98,7 +98,7 @@ TEST_F (ListFixture, ARefreshGivesEachRowTheStatesOfItsPackage)
     EXPECT_EQ (playing->getPackage(), rows[2]);
     EXPECT_FALSE (playing->isPlaying());
     EXPECT_TRUE (playing->isHighlighted());
-    EXPECT_EQ (delegate.calls, (std::vector<std::string> { "selected" }));
+    EXPECT_EQ (delegate.calls, (std::vector<std::string>{ "selected" }));
 
     delegate.calls.clear();
     EXPECT_EQ (model.refreshComponentForRow (1, false, playing), playing);
@@ -116,7 +116,7 @@ TEST_F (ListFixture, SelectionHighlightsTheRowOnScreenOnly)
 
     model.selectedRowsChanged (2);
     EXPECT_TRUE (rowComponent (2)->isHighlighted());
-    EXPECT_EQ (delegate.selectedRows, (std::vector<AudioTrackItem*> { rowComponent (2) }));
+    EXPECT_EQ (delegate.selectedRows, (std::vector<AudioTrackItem*>{ rowComponent (2) }));
 
     // Twelve rows in a list showing two: row 10 has no component.
     rows = all;

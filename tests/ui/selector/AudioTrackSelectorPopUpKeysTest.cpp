@@ -44,13 +44,26 @@ public:
 
         switch (id)
         {
-            case 8: info.addDefaultKeypress ('a', 0); break;
-            case 10: info.addDefaultKeypress ('r', 0); break;
-            case 12: info.addDefaultKeypress ('i', juce::ModifierKeys::ctrlModifier); break;
-            case 13: info.addDefaultKeypress ('u', juce::ModifierKeys::ctrlModifier); break;
-            case 16: info.addDefaultKeypress (juce::KeyPress::spaceKey, 0); break;
-            case 21: info.addDefaultKeypress ('s', 0); break;
-            default: break;
+            case 8:
+                info.addDefaultKeypress ('a', 0);
+                break;
+            case 10:
+                info.addDefaultKeypress ('r', 0);
+                break;
+            case 12:
+                info.addDefaultKeypress ('i', juce::ModifierKeys::ctrlModifier);
+                break;
+            case 13:
+                info.addDefaultKeypress ('u', juce::ModifierKeys::ctrlModifier);
+                break;
+            case 16:
+                info.addDefaultKeypress (juce::KeyPress::spaceKey, 0);
+                break;
+            case 21:
+                info.addDefaultKeypress ('s', 0);
+                break;
+            default:
+                break;
         }
     }
 
@@ -82,15 +95,20 @@ struct AudioTrackSelectorPopUpKeysDisplay : ::testing::Test
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
         auto content = std::make_unique<AudioTrackSelectorPopUp> (nullptr, &catalogue.assets, &user);
         selector = content.get();
-        selector->onChoose = [this] (Package* p) { chosen.push_back (p->name); };
-        selector->onPreview = [this] (Package* p) { previewed.push_back (p->name); };
-        selector->onClose = [this] { closed = true; };
+        selector->onChoose = [this] (Package* p)
+        { chosen.push_back (p->name); };
+        selector->onPreview = [this] (Package* p)
+        { previewed.push_back (p->name); };
+        selector->onClose = [this]
+        { closed = true; };
 
         searchWatcher = std::make_unique<TextChangeWatcher> (selector->getSearchBox());
         box = &juce::CallOutBox::launchAsynchronously (std::move (content), { 100, 60, 960, 800 }, nullptr);
         box->setArrowSize (0.0f);
         box->addKeyListener (commands->getKeyMappings());
-        ASSERT_TRUE (pumpUntil ([this] { return selector->hasKeyboardFocus (true); })) << "the box gave no focus";
+        ASSERT_TRUE (pumpUntil ([this]
+                                { return selector->hasKeyboardFocus (true); }))
+            << "the box gave no focus";
     }
 
     void TearDown() override
@@ -98,7 +116,8 @@ struct AudioTrackSelectorPopUpKeysDisplay : ::testing::Test
         if (box != nullptr && ! closed)
         {
             box->dismiss();
-            pumpUntil ([this] { return closed; });
+            pumpUntil ([this]
+                       { return closed; });
         }
 
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -153,8 +172,10 @@ TEST_F (AudioTrackSelectorPopUpKeysDisplay, TypingSearchesAndFiresNoCommand)
     EXPECT_EQ (selector->getSearchBox().getText(), "rock ");
 
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_EQ (chosen, Names { "Rockabilly Nights" });
-    EXPECT_TRUE (pumpUntil ([this] { return closed; })) << "choosing closes the box";
+    EXPECT_EQ (chosen, Names{ "Rockabilly Nights" });
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return closed; }))
+        << "choosing closes the box";
     EXPECT_TRUE (commands->performed.empty());
 }
 
@@ -164,7 +185,7 @@ TEST_F (AudioTrackSelectorPopUpKeysDisplay, KeysWithTheFocusOnThePopUp)
 
     // Space previews the highlighted (here the chosen) package.
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::spaceKey, 0, ' ')));
-    EXPECT_EQ (previewed, Names { "Nightfall" });
+    EXPECT_EQ (previewed, Names{ "Nightfall" });
 
     // A click on a row leaves the focus with the pop-up; a letter then goes
     // to the search box, not to the command keys.
@@ -178,7 +199,9 @@ TEST_F (AudioTrackSelectorPopUpKeysDisplay, KeysWithTheFocusOnThePopUp)
     EXPECT_EQ (selector->getSearchBox().getText(), "s");
 
     EXPECT_TRUE (press (juce::KeyPress ('u', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_TRUE (pumpUntil ([this] { return closed; })) << "Ctrl+U closes the box";
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return closed; }))
+        << "Ctrl+U closes the box";
     EXPECT_TRUE (chosen.empty());
     EXPECT_TRUE (commands->performed.empty());
 }
@@ -191,5 +214,5 @@ TEST_F (AudioTrackSelectorPopUpKeysDisplay, ShortcutsTheSelectorDoesNotUseStillR
     type ("x");
     ASSERT_TRUE (selector->getSearchBox().hasKeyboardFocus (false));
     EXPECT_TRUE (press (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_EQ (commands->performed, (std::vector<int> { 12, 12 }));
+    EXPECT_EQ (commands->performed, (std::vector<int>{ 12, 12 }));
 }

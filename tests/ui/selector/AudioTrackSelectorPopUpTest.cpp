@@ -56,8 +56,10 @@ struct AudioTrackSelectorPopUpDisplay : ::testing::Test
         user.isSuperUser = superUser;
         searchWatcher.reset();
         popUp = std::make_unique<AudioTrackSelectorPopUp> (kernel.get(), &catalogue.assets, &user);
-        popUp->onChoose = [this] (Package* p) { chosen.push_back (p != nullptr ? p->name : "(null)"); };
-        popUp->onPreview = [this] (Package* p) { previewed.push_back (p != nullptr ? p->name : "(null)"); };
+        popUp->onChoose = [this] (Package* p)
+        { chosen.push_back (p != nullptr ? p->name : "(null)"); };
+        popUp->onPreview = [this] (Package* p)
+        { previewed.push_back (p != nullptr ? p->name : "(null)"); };
         popUp->setVisible (true);
         searchWatcher = std::make_unique<TextChangeWatcher> (popUp->getSearchBox());
         return *popUp;
@@ -154,22 +156,22 @@ TEST_F (AudioTrackSelectorPopUpDisplay, OneChipPerCollectionInIdOrderWithSortedO
     for (auto& c : selector.getChips())
         names.push_back (c->getChipName());
 
-    EXPECT_EQ (names, (std::vector<juce::String> { "BPM", "Mood", "Genre", "Instruments", "Extra" }));
-    EXPECT_EQ (chip ("BPM").getOptions(), (juce::StringArray { "Low (< 90)", "Mid (90 - 140)", "High (> 140)" }));
-    EXPECT_EQ (chip ("Genre").getOptions(), (juce::StringArray { "Ambient", "Hip Hop", "Pop Rock", "Rock" }));
+    EXPECT_EQ (names, (std::vector<juce::String>{ "BPM", "Mood", "Genre", "Instruments", "Extra" }));
+    EXPECT_EQ (chip ("BPM").getOptions(), (juce::StringArray{ "Low (< 90)", "Mid (90 - 140)", "High (> 140)" }));
+    EXPECT_EQ (chip ("Genre").getOptions(), (juce::StringArray{ "Ambient", "Hip Hop", "Pop Rock", "Rock" }));
     EXPECT_EQ (chip ("Mood").getFillColour(), juce::Colour (0xff4e2bde).darker (0.4f));
     EXPECT_EQ (chip ("Extra").getFillColour(), juce::Colour (0xff0c0d16)) << "a transparent collection";
     EXPECT_EQ (selector.getBrandChip(), nullptr);
     EXPECT_EQ (selector.getStatusChip(), nullptr);
 
     // Collections are titled, and equal ids keep their names' order.
-    catalogue.collections["hip HOP"] = TagCollection { 2, "hip HOP", { "Rock" }, {} };
+    catalogue.collections["hip HOP"] = TagCollection{ 2, "hip HOP", { "Rock" }, {} };
     auto& again = open();
     names.clear();
     for (auto& c : again.getChips())
         names.push_back (c->getChipName());
 
-    EXPECT_EQ (names, (std::vector<juce::String> { "BPM", "Mood", "Genre", "Hip Hop", "Instruments", "Extra" }));
+    EXPECT_EQ (names, (std::vector<juce::String>{ "BPM", "Mood", "Genre", "Hip Hop", "Instruments", "Extra" }));
 }
 
 TEST_F (AudioTrackSelectorPopUpDisplay, SearchAndResultsText)
@@ -210,33 +212,33 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ChipsNarrowTheListAndOfferOnlyWhatTheOth
     auto& selector = open();
 
     tick ("Genre", { "Rock" });
-    EXPECT_EQ (namesOf (selector.getFilteredPackages()), (Names { "Rockabilly Nights", "Stormfront", "Iron Bridge", "Open Road" }));
+    EXPECT_EQ (namesOf (selector.getFilteredPackages()), (Names{ "Rockabilly Nights", "Stormfront", "Iron Bridge", "Open Road" }));
     EXPECT_EQ (chip ("Genre").getText(), "Genre (1)");
     EXPECT_TRUE (chip ("Genre").isActive());
 
     // Mood offers only the moods of the four that remain.
     selector.chipClicked (&chip ("Mood"));
-    EXPECT_EQ (chip ("Mood").getAvailableOptions(), (juce::StringArray { "Dark", "Upbeat" }));
-    EXPECT_EQ (selector.getDropDown().getModel().getOptions(), (juce::StringArray { "Dark", "Upbeat" }));
+    EXPECT_EQ (chip ("Mood").getAvailableOptions(), (juce::StringArray{ "Dark", "Upbeat" }));
+    EXPECT_EQ (selector.getDropDown().getModel().getOptions(), (juce::StringArray{ "Dark", "Upbeat" }));
     EXPECT_EQ (selector.getDropDown().getBounds(), Rect (292, 195, 250, 100));
 
     selector.getDropDown().setSelected ({ "Dark" });
-    EXPECT_EQ (namesOf (selector.getFilteredPackages()), Names { "Stormfront" });
+    EXPECT_EQ (namesOf (selector.getFilteredPackages()), Names{ "Stormfront" });
     EXPECT_EQ (results(), "1 Result");
 
     // BPM offers the bands of the packages the other chips keep.
     selector.chipClicked (selector.getBpmChip());
-    EXPECT_EQ (selector.getBpmChip()->getAvailableOptions(), juce::StringArray { "High (> 140)" });
+    EXPECT_EQ (selector.getBpmChip()->getAvailableOptions(), juce::StringArray{ "High (> 140)" });
 
     // Genre ignores its own selection: Dark packages are Ambient or Rock.
     selector.chipClicked (&chip ("Genre"));
-    EXPECT_EQ (chip ("Genre").getAvailableOptions(), (juce::StringArray { "Ambient", "Rock" }));
-    EXPECT_EQ (selector.getDropDown().getSelected(), juce::StringArray { "Rock" });
+    EXPECT_EQ (chip ("Genre").getAvailableOptions(), (juce::StringArray{ "Ambient", "Rock" }));
+    EXPECT_EQ (selector.getDropDown().getSelected(), juce::StringArray{ "Rock" });
 
     // No package passes the other filters: every option is offered.
     search ("zzz");
     selector.chipClicked (&chip ("Instruments"));
-    EXPECT_EQ (chip ("Instruments").getAvailableOptions(), (juce::StringArray { "Guitar", "Piano" }));
+    EXPECT_EQ (chip ("Instruments").getAvailableOptions(), (juce::StringArray{ "Guitar", "Piano" }));
 }
 
 TEST_F (AudioTrackSelectorPopUpDisplay, ASelectionNoLongerOfferedLeavesWhenItsChipOpens)
@@ -252,11 +254,11 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ASelectionNoLongerOfferedLeavesWhenItsCh
     selector.chipClicked (&chip ("Mood"));
     selector.chipClicked (&chip ("Mood"));
     ASSERT_TRUE (selector.getDropDown().isVisible());
-    EXPECT_EQ (selector.getDropDown().getModel().getOptions(), (juce::StringArray { "Dark", "Upbeat" }));
+    EXPECT_EQ (selector.getDropDown().getModel().getOptions(), (juce::StringArray{ "Dark", "Upbeat" }));
     EXPECT_TRUE (chip ("Mood").getSelection().isEmpty());
     EXPECT_FALSE (chip ("Mood").isActive());
     EXPECT_EQ (chip ("Mood").getText(), "Mood");
-    EXPECT_EQ (namesOf (selector.getFilteredPackages()), (Names { "Nightfall", "Rockabilly Nights" }));
+    EXPECT_EQ (namesOf (selector.getFilteredPackages()), (Names{ "Nightfall", "Rockabilly Nights" }));
 }
 
 TEST_F (AudioTrackSelectorPopUpDisplay, TheDropDownFollowsClicksOnItsChipAndElsewhere)
@@ -272,7 +274,8 @@ TEST_F (AudioTrackSelectorPopUpDisplay, TheDropDownFollowsClicksOnItsChipAndElse
     selector.chipClicked (&mood);
     EXPECT_TRUE (dropDown.isVisible());
 
-    const auto pressAt = [&selector] (juce::Point<int> p) { selector.mouseDown (mouseEventOn (selector, p.toFloat())); };
+    const auto pressAt = [&selector] (juce::Point<int> p)
+    { selector.mouseDown (mouseEventOn (selector, p.toFloat())); };
 
     pressAt (dropDown.getBounds().getCentre());
     pressAt (chip ("Genre").getBounds().getCentre());
@@ -303,8 +306,8 @@ TEST_F (AudioTrackSelectorPopUpDisplay, BrandAndStatusChipsForASuperUserOnly)
     auto* status = selector.getStatusChip();
     ASSERT_NE (brand, nullptr);
     ASSERT_NE (status, nullptr);
-    EXPECT_EQ (brand->getOptions(), (juce::StringArray { "Orbis", "Tessaline" }));
-    EXPECT_EQ (status->getOptions(), (juce::StringArray { "Enabled", "Disabled" }));
+    EXPECT_EQ (brand->getOptions(), (juce::StringArray{ "Orbis", "Tessaline" }));
+    EXPECT_EQ (status->getOptions(), (juce::StringArray{ "Enabled", "Disabled" }));
     EXPECT_FALSE (brand->isVisible());
     EXPECT_FALSE (status->isVisible());
     EXPECT_EQ (chip ("BPM").getX(), 164);
@@ -326,9 +329,9 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ASuperUsersBrandAndStatusChoicesLastInto
     first.keyPressed (ctrlK);
     tick ("Brand", { "Orbis" });
     tick ("Status", { "Disabled" });
-    EXPECT_EQ (namesOf (first.getFilteredPackages()), Names { "Glass Garden" });
-    EXPECT_EQ (user.brandFilter, juce::StringArray { "Orbis" });
-    EXPECT_EQ (user.statusFilter, juce::StringArray { "Disabled" });
+    EXPECT_EQ (namesOf (first.getFilteredPackages()), Names{ "Glass Garden" });
+    EXPECT_EQ (user.brandFilter, juce::StringArray{ "Orbis" });
+    EXPECT_EQ (user.statusFilter, juce::StringArray{ "Disabled" });
 
     // Cleared while another chip is open: the account forgets it too.
     first.chipClicked (first.getBpmChip());
@@ -337,14 +340,14 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ASuperUsersBrandAndStatusChoicesLastInto
 
     auto& second = open (true);
     EXPECT_FALSE (second.getBrandChip()->isVisible()) << "hidden, yet filtering";
-    EXPECT_EQ (second.getBrandChip()->getSelection(), juce::StringArray { "Orbis" });
+    EXPECT_EQ (second.getBrandChip()->getSelection(), juce::StringArray{ "Orbis" });
     EXPECT_TRUE (second.getBrandChip()->isActive());
     EXPECT_EQ (results(), "6 Results");
 
     second.keyPressed (ctrlK);
     second.chipClicked (second.getBrandChip());
-    EXPECT_EQ (second.getDropDown().getSelected(), juce::StringArray { "Orbis" });
-    EXPECT_EQ (second.getDropDown().getModel().getOptions(), (juce::StringArray { "Orbis", "Tessaline" }));
+    EXPECT_EQ (second.getDropDown().getSelected(), juce::StringArray{ "Orbis" });
+    EXPECT_EQ (second.getDropDown().getModel().getOptions(), (juce::StringArray{ "Orbis", "Tessaline" }));
 }
 
 TEST_F (AudioTrackSelectorPopUpDisplay, UpAndDownMoveTheHighlightAndClearItPastEitherEnd)
@@ -386,14 +389,14 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ReturnChoosesAndSpacePreviewsTheHighligh
     selector.keyPressed (down);
 
     EXPECT_TRUE (selector.keyPressed (space));
-    EXPECT_EQ (previewed, Names { "Rockabilly Nights" });
+    EXPECT_EQ (previewed, Names{ "Rockabilly Nights" });
     EXPECT_TRUE (row (1)->isPlaying());
     EXPECT_EQ (selector.getListModel().getPreviewing(), &catalogue.package ("Rockabilly Nights"));
     selector.keyPressed (space);
     EXPECT_FALSE (row (1)->isPlaying());
 
     EXPECT_TRUE (selector.keyPressed (returnKey));
-    EXPECT_EQ (chosen, Names { "Rockabilly Nights" });
+    EXPECT_EQ (chosen, Names{ "Rockabilly Nights" });
 
     // The highlighted package filtered out: the keys act on the chosen one.
     search ("morning");
@@ -402,7 +405,7 @@ TEST_F (AudioTrackSelectorPopUpDisplay, ReturnChoosesAndSpacePreviewsTheHighligh
     selector.keyPressed (space);
     EXPECT_TRUE (previewed.empty()) << "the chosen package has no row on screen";
     selector.keyPressed (returnKey);
-    EXPECT_EQ (chosen, Names { "Rockabilly Nights" });
+    EXPECT_EQ (chosen, Names{ "Rockabilly Nights" });
 }
 
 TEST_F (AudioTrackSelectorPopUpDisplay, ReturnAndSpaceIgnoreAMissingPackage)
@@ -442,7 +445,7 @@ TEST_F (AudioTrackSelectorPopUpDisplay, RowsReportThroughTheSelector)
     auto* second = row (1);
 
     second->rowClickedAt (1000);
-    EXPECT_EQ (previewed, Names { "Rockabilly Nights" });
+    EXPECT_EQ (previewed, Names{ "Rockabilly Nights" });
     EXPECT_TRUE (second->isPlaying() && second->isHighlighted());
     EXPECT_FALSE (first->isHighlighted());
     EXPECT_EQ (selector.getPackageList().getSelectedRow (0), 1);
@@ -454,8 +457,8 @@ TEST_F (AudioTrackSelectorPopUpDisplay, RowsReportThroughTheSelector)
 
     second->rowClickedAt (5000);
     second->rowClickedAt (5100);
-    EXPECT_EQ (chosen, Names { "Rockabilly Nights" });
-    EXPECT_EQ (previewed, (Names { "Rockabilly Nights", "Nightfall", "Rockabilly Nights" })) << "choosing starts no preview";
+    EXPECT_EQ (chosen, Names{ "Rockabilly Nights" });
+    EXPECT_EQ (previewed, (Names{ "Rockabilly Nights", "Nightfall", "Rockabilly Nights" })) << "choosing starts no preview";
 
     second->getCreditsButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

@@ -19,7 +19,8 @@ TEST (AudioTrackTagButton, TextFollowsTheSelectionAndClearEndsIt)
     AudioTrackTagButton chip ("Mood", { "Calm", "Dark", "Upbeat" }, juce::Colour (0xff1d9965));
     chip.setSize (120, 33);
     int cleared = 0;
-    chip.onClear = [&cleared] { ++cleared; };
+    chip.onClear = [&cleared]
+    { ++cleared; };
 
     EXPECT_EQ (chip.getText(), "Mood");
     EXPECT_TRUE (chip.getChevron().isVisible());

@@ -41,7 +41,8 @@ TEST (AudioTrackTagList, PushedSelectionsTickOnlyOptionsAndAlwaysNotify)
 {
     AudioTrackTagList list;
     int changes = 0;
-    list.setOnChange ([&changes] { ++changes; });
+    list.setOnChange ([&changes]
+                      { ++changes; });
     list.setOptions ({ "Calm", "Dark", "Upbeat" });
     EXPECT_EQ (changes, 0) << "new options notify nobody";
 
@@ -50,7 +51,7 @@ TEST (AudioTrackTagList, PushedSelectionsTickOnlyOptionsAndAlwaysNotify)
     EXPECT_EQ (changes, 1);
 
     list.setSelected ({ "Upbeat", "Calm" });
-    EXPECT_EQ (list.getSelected(), (juce::StringArray { "Calm", "Upbeat" })) << "in option order";
+    EXPECT_EQ (list.getSelected(), (juce::StringArray{ "Calm", "Upbeat" })) << "in option order";
     EXPECT_EQ (changes, 2);
 
     list.setOptions ({ "Calm", "Dark" });
@@ -67,7 +68,7 @@ TEST (AudioTrackTagList, PushedSelectionsTickOnlyOptionsAndAlwaysNotify)
 
     model.onChange = nullptr;
     model.setSelected (1, true);
-    EXPECT_EQ (ticks (model), juce::StringArray { "Dark" });
+    EXPECT_EQ (ticks (model), juce::StringArray{ "Dark" });
 }
 
 TEST (AudioTrackTagList, ClicksOnTheRowOrItsCheckBoxFlipTheTick)
@@ -75,7 +76,8 @@ TEST (AudioTrackTagList, ClicksOnTheRowOrItsCheckBoxFlipTheTick)
     AudioTrackTagListBoxModel model;
     model.setOptions ({ "Calm", "Dark", "Upbeat" });
     std::vector<juce::StringArray> seen;
-    model.onChange = [&] { seen.push_back (model.getSelection()); };
+    model.onChange = [&]
+    { seen.push_back (model.getSelection()); };
 
     AudioTrackTagListItem item (&model, 1);
     item.setSize (250, 44);
@@ -90,13 +92,13 @@ TEST (AudioTrackTagList, ClicksOnTheRowOrItsCheckBoxFlipTheTick)
     item.mouseUp (mouseEventOn (item));
     EXPECT_FALSE (item.getCheckBox().getToggleState());
     ASSERT_EQ (seen.size(), 2u);
-    EXPECT_EQ (seen[0], juce::StringArray { "Dark" }) << "the tick is stored before onChange runs";
+    EXPECT_EQ (seen[0], juce::StringArray{ "Dark" }) << "the tick is stored before onChange runs";
     EXPECT_TRUE (seen[1].isEmpty());
 
     // The check box's own click.
     item.getCheckBox().setToggleState (true, juce::sendNotificationSync);
     ASSERT_EQ (seen.size(), 3u);
-    EXPECT_EQ (seen[2], juce::StringArray { "Dark" });
+    EXPECT_EQ (seen[2], juce::StringArray{ "Dark" });
 
     // A reused row shows another option and its tick.
     item.setIndex (0);

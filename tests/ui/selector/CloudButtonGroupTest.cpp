@@ -88,8 +88,10 @@ TEST (CloudButtonGroup, OneChipIsOnAtATimeAndTheOwnerHearsClicksAndHovers)
     CloudButtonGroup group;
     group.setSize (640, 200);
     std::vector<int> selected, hovered;
-    group.onSelect = [&selected] (int i) { selected.push_back (i); };
-    group.onHover = [&hovered] (int i) { hovered.push_back (i); };
+    group.onSelect = [&selected] (int i)
+    { selected.push_back (i); };
+    group.onHover = [&hovered] (int i)
+    { hovered.push_back (i); };
 
     for (const auto* text : { "One", "Two", "Three" })
         group.addChip (text, 0);
@@ -98,7 +100,7 @@ TEST (CloudButtonGroup, OneChipIsOnAtATimeAndTheOwnerHearsClicksAndHovers)
         group.getChip (click)->triggerClick();
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (selected, (std::vector<int> { 1, 2, 2 })) << "a chip already on stays on and reports again";
+    EXPECT_EQ (selected, (std::vector<int>{ 1, 2, 2 })) << "a chip already on stays on and reports again";
     EXPECT_FALSE (group.getChip (0)->getToggleState());
     EXPECT_FALSE (group.getChip (1)->getToggleState());
     EXPECT_TRUE (group.getChip (2)->getToggleState());
@@ -106,7 +108,7 @@ TEST (CloudButtonGroup, OneChipIsOnAtATimeAndTheOwnerHearsClicksAndHovers)
     auto& chip = *group.getChip (0);
     chip.mouseEnter (mouseEventOn (chip));
     EXPECT_TRUE (chip.isHovered());
-    EXPECT_EQ (hovered, std::vector<int> { 0 });
+    EXPECT_EQ (hovered, std::vector<int>{ 0 });
     chip.mouseExit (mouseEventOn (chip));
     EXPECT_FALSE (chip.isHovered());
 }
