@@ -1,5 +1,7 @@
 #include "SelectorFixtures.h"
 
+#include "support/AssetTestSupport.h"
+
 #include <stdexcept>
 
 namespace
@@ -37,6 +39,22 @@ void RecordingItemDelegate::itemSelected (AudioTrackItem* row)
     selectedRows.push_back (row);
 }
 
+Package& addTestPackage (std::vector<Package>& packages, const TestPackageSpec& spec,
+                         const std::map<std::string, TagCollection>* collections)
+{
+    auto& p = packages.emplace_back();
+    p.id = spec.id;
+    p.name = spec.name;
+    p.tempo = spec.tempo;
+    p.brand = spec.brand;
+    p.state = spec.enabled;
+    p.isrc = "QZ-VLM-24-" + std::to_string (10000 + spec.id);
+    p.tags = spec.tags;
+    p.tagSet.insert (spec.tags.begin(), spec.tags.end());
+    p.updateSortedTags (collections);
+    return p;
+}
+
 SelectorCatalogue::SelectorCatalogue()
 {
     const auto addCollection = [this] (const char* name, int id, juce::uint32 colour, std::vector<std::string> tags)
@@ -53,15 +71,7 @@ SelectorCatalogue::SelectorCatalogue()
     addCollection ("instruments", 3, 0xffd66f24, { "Piano", "Guitar" });
     addCollection ("extra", 9, 0x00000000, { "Cinematic" });
 
-    const struct
-    {
-        int id;
-        const char* name;
-        int tempo;
-        const char* brand;
-        bool enabled;
-        std::vector<std::string> tags;
-    } specs[] = {
+    const TestPackageSpec specs[] = {
         { 1, "Nightfall", 90, "Tessaline", true, { "Dark", "Ambient", "Night", "Piano" } },
         { 2, "Rockabilly Nights", 128, "Orbis", true, { "Upbeat", "Pop Rock", "Guitar" } },
         { 3, "Morning Calm", 72, "Tessaline", true, { "Calm", "Piano" } },
@@ -80,16 +90,7 @@ SelectorCatalogue::SelectorCatalogue()
 
     for (const auto& spec : specs)
     {
-        auto& p = packages.emplace_back();
-        p.id = spec.id;
-        p.name = spec.name;
-        p.tempo = spec.tempo;
-        p.brand = spec.brand;
-        p.state = spec.enabled;
-        p.isrc = "QZ-VLM-24-" + std::to_string (10000 + spec.id);
-        p.tags = spec.tags;
-        p.tagSet.insert (spec.tags.begin(), spec.tags.end());
-        p.updateSortedTags (&collections);
+        addTestPackage (packages, spec, &collections);
         assets.brands.insert (spec.brand);
     }
 
@@ -120,21 +121,6 @@ juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> po
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (source, position, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &component, &component, now, position, now, 1, false);
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
 }
 
 TextChangeWatcher::TextChangeWatcher (juce::TextEditor& editorToWatch)

@@ -3,6 +3,7 @@
 #include "model/catalogue/Package.h"
 #include "model/catalogue/TagCollection.h"
 #include "services/assets/AssetManager.h"
+#include "support/AssetTestSupport.h"
 #include "ui/selector/AudioTrackItem.h"
 
 #include <functional>
@@ -31,6 +32,24 @@ public:
     bool playing = false;
 };
 
+/** The fields of a package that the selector reads. */
+struct TestPackageSpec
+{
+    int id;
+    const char* name;
+    int tempo;
+    const char* brand;
+    bool enabled;
+    std::vector<std::string> tags;
+};
+
+/** Appends a package made from spec, with its tag set, the ISRC
+    "QZ-VLM-24-" + (10000 + id) and, when collections are given, its sorted
+    tags. The list must have room (no reallocation) while its packages are
+    pointed at. */
+Package& addTestPackage (std::vector<Package>& packages, const TestPackageSpec& spec,
+                         const std::map<std::string, TagCollection>* collections = nullptr);
+
 /**
     Packages held in memory for the selector's tests: twelve packages with
     names, tempos, brands, states and tags, three coloured tag collections
@@ -55,10 +74,6 @@ bool interceptsClicks (const juce::Component& component);
 /** A mouse event at the component's origin, from the main mouse source, as
     the framework hands to mouseEnter, mouseExit and mouseUp. */
 juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position = {});
-
-/** Runs the message loop until condition holds or timeoutMs passed; true when
-    it holds. Message thread. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 
 /** Waits for a text editor's change reports, which the editor posts to the
     message loop rather than sending them at once. The editor may go first. */

@@ -1,5 +1,7 @@
 #include "ui/selector/AudioTrackFilter.h"
 
+#include "support/SelectorFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,43 +9,27 @@
 
 namespace
 {
-struct PackageSpec
-{
-    const char* name;
-    int tempo;
-    const char* brand;
-    bool enabled;
-    std::vector<std::string> tags;
-};
-
 /** In-memory packages that hold the filter's boundary cases. */
 class Shelf
 {
 public:
     Shelf()
     {
-        const PackageSpec specs[] = {
-            { "Rockabilly Nights", 89, "Acme", true, { "pop rock", "Upbeat" } },
-            { "Ninety", 90, "acme", true, { "Calm" } },
-            { "Almost Fast", 139, "Orbis", true, { "Ambient", "Calm" } },
-            { "Fast Lane", 140, "Orbis", true, { "Rock" } },
-            { "Edge", 99998, "Acme", false, { "Dark" } },
-            { "Off The Scale", 99999, "Acme", true, {} },
-            { "Backwards", -1, "Orbis", true, { "Dark", "Rock" } },
-            { "Quiet Room", 100, "Tessaline", false, { "Piano" } },
+        const TestPackageSpec specs[] = {
+            { 1, "Rockabilly Nights", 89, "Acme", true, { "pop rock", "Upbeat" } },
+            { 2, "Ninety", 90, "acme", true, { "Calm" } },
+            { 3, "Almost Fast", 139, "Orbis", true, { "Ambient", "Calm" } },
+            { 4, "Fast Lane", 140, "Orbis", true, { "Rock" } },
+            { 5, "Edge", 99998, "Acme", false, { "Dark" } },
+            { 6, "Off The Scale", 99999, "Acme", true, {} },
+            { 7, "Backwards", -1, "Orbis", true, { "Dark", "Rock" } },
+            { 8, "Quiet Room", 100, "Tessaline", false, { "Piano" } },
         };
 
         packages.reserve (std::size (specs));
 
         for (const auto& spec : specs)
-        {
-            auto& p = packages.emplace_back();
-            p.name = spec.name;
-            p.tempo = spec.tempo;
-            p.brand = spec.brand;
-            p.state = spec.enabled;
-            p.tagSet.insert (spec.tags.begin(), spec.tags.end());
-        }
+            addTestPackage (packages, spec);
 
         for (auto& p : packages)
             pointers.push_back (&p);
