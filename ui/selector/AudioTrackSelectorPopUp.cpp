@@ -184,16 +184,16 @@ AudioTrackTagButton& AudioTrackSelectorPopUp::addChip (const juce::String& name,
 
 void AudioTrackSelectorPopUp::addCategoryChips (const std::map<std::string, TagCollection>& collections)
 {
-    std::vector<const TagCollection*> byId;
+    std::vector<std::pair<const std::string*, const TagCollection*>> byId;
 
     for (const auto& [key, collection] : collections)
-        byId.push_back (&collection);
+        byId.emplace_back (&key, &collection);
 
-    // The map iterates by name, so equal ids stay in name order.
-    std::stable_sort (byId.begin(), byId.end(), [] (const TagCollection* a, const TagCollection* b)
-                      { return a->id < b->id; });
+    // The map iterates by key, so equal ids stay in key order.
+    std::stable_sort (byId.begin(), byId.end(), [] (const auto& a, const auto& b)
+                      { return a.second->id < b.second->id; });
 
-    for (const auto* collection : byId)
+    for (const auto& [key, collection] : byId)
     {
         juce::StringArray options;
 
@@ -201,7 +201,8 @@ void AudioTrackSelectorPopUp::addCategoryChips (const std::map<std::string, TagC
             options.addIfNotAlreadyThere (fromUtf8 (tag));
 
         options.sortNatural();
-        addChip (AudioTrackFilter::toTitleCase (fromUtf8 (collection->name)), options, collection->colour);
+        const auto& displayName = collection->name.empty() ? *key : collection->name;
+        addChip (AudioTrackFilter::toTitleCase (fromUtf8 (displayName)), options, collection->colour);
     }
 }
 
@@ -258,9 +259,14 @@ AudioTrackFilter AudioTrackSelectorPopUp::makeFilter (const AudioTrackTagButton*
     return filter;
 }
 
+std::vector<Package*> AudioTrackSelectorPopUp::filterPackages (const AudioTrackTagButton* without) const
+{
+    return makeFilter (without).apply (packages);
+}
+
 void AudioTrackSelectorPopUp::applyFilters()
 {
-    filtered = makeFilter (nullptr).apply (packages);
+    filtered = filterPackages (nullptr);
     resultsLabel.setText (AudioTrackFilter::getResultsText (filtered.size()), juce::dontSendNotification);
     listModel.setPackages (&filtered);
     packageList.updateContent();
@@ -287,7 +293,7 @@ void AudioTrackSelectorPopUp::openTagList (AudioTrackTagButton* chip)
     if (chip == nullptr)
         return;
 
-    const auto candidates = makeFilter (chip).apply (packages);
+    const auto candidates = filterPackages (chip);
 
     if (chip == bpmChip)
         chip->setAvailableOptions (AudioTrackFilter::collectBpmOptions (candidates, bpmRanges));

@@ -153,6 +153,9 @@ private:
         out the selection of one chip (none when null). */
     AudioTrackFilter makeFilter (const AudioTrackTagButton* without) const;
 
+    /** The packages that pass that filter, in catalogue order. */
+    std::vector<Package*> filterPackages (const AudioTrackTagButton* without) const;
+
     /** The package that Return and Space act on: the highlighted one while
         it is among the rows, else the chosen one; may be null. */
     Package* packageForKeys() const;

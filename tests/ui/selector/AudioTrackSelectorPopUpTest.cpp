@@ -164,8 +164,9 @@ TEST_F (AudioTrackSelectorPopUpDisplay, OneChipPerCollectionInIdOrderWithSortedO
     EXPECT_EQ (selector.getBrandChip(), nullptr);
     EXPECT_EQ (selector.getStatusChip(), nullptr);
 
-    // Collections are titled, and equal ids keep their names' order.
-    catalogue.collections["hip HOP"] = TagCollection{ 2, "hip HOP", { "Rock" }, {} };
+    // Collections are titled (by their key when nameless), and equal ids keep
+    // their keys' order.
+    catalogue.collections["hip HOP"] = TagCollection{ 2, "", { "Rock" }, {} };
     auto& again = open();
     names.clear();
     for (auto& c : again.getChips())
