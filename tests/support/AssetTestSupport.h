@@ -103,6 +103,10 @@ CheckResult runCatalogueCheck (AssetManager& manager);
 /** Pumps the message loop for that long. Message thread. */
 void pumpMessages (int milliseconds);
 
+/** Pumps the message loop until condition holds or timeoutMs passed; true
+    when it holds. Message thread. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+
 /** The file names of the samples, for readable failures. */
 std::vector<std::string> namesOf (const std::vector<Sample*>& samples);
 
