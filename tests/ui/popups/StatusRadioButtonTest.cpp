@@ -1,19 +1,13 @@
 #include "ui/popups/StatusRadioButton.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return { source, position, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
-}
-
 struct Change
 {
     int index;
@@ -72,11 +66,11 @@ TEST (StatusRadioButton, PressAndDragReportEachChangeOnce)
     buttons.onChange = [&] (int index, juce::Colour colour) { changes.push_back ({ index, colour.getARGB() }); };
 
     // A press between circles selects nothing; then a drag across the row.
-    buttons.mouseDown (mouseAt (buttons, { 40.0f, 12.0f }));
+    buttons.mouseDown (mouseEventAt (buttons, { 40.0f, 12.0f }));
     EXPECT_TRUE (changes.empty());
 
     for (const float x : { 20.0f, 30.0f, 42.0f, 50.0f, 60.0f, 66.0f, 80.0f, 95.0f, 120.0f, 125.0f, 180.0f })
-        buttons.mouseDrag (mouseAt (buttons, { x, 12.0f }));
+        buttons.mouseDrag (mouseEventAt (buttons, { x, 12.0f }));
 
     ASSERT_EQ (changes.size(), 3u);
     EXPECT_EQ (changes[0].index, 1);
@@ -98,7 +92,7 @@ TEST (StatusRadioButton, WithoutACallbackSelectionStillMoves)
 {
     StatusRadioButton buttons;
     buttons.setSize (200, 25);
-    buttons.mouseDown (mouseAt (buttons, { 80.0f, 12.0f }));
+    buttons.mouseDown (mouseEventAt (buttons, { 80.0f, 12.0f }));
     EXPECT_EQ (buttons.getSelectedIndex(), 2);
 }
 
