@@ -1,5 +1,7 @@
 #include "ui/popups/PopUpPanels.h"
 
+#include "support/PixelChecks.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -16,13 +18,7 @@ juce::Image paintRows (const std::vector<int>& heights, int width)
 
 bool isPanel (const juce::Image& image, int x, int y)
 {
-    const auto pixel = image.getPixelAt (x, y);
-    const auto expected = GroupedRowPanels::panelColour();
-    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 3; };
-
-    // The rasteriser may leave a straight edge a shade short of full cover.
-    return near (pixel.getAlpha(), expected.getAlpha()) && near (pixel.getRed(), expected.getRed())
-           && near (pixel.getGreen(), expected.getGreen()) && near (pixel.getBlue(), expected.getBlue());
+    return isNearColour (image.getPixelAt (x, y), GroupedRowPanels::panelColour());
 }
 } // namespace
 
