@@ -73,8 +73,13 @@ void PopUpHarness::clickOutside()
 
 void PopUpHarness::click (juce::Component& control)
 {
+    click (control, control.getLocalBounds().getCentre());
+}
+
+void PopUpHarness::click (juce::Component& control, juce::Point<int> position)
+{
     if (auto* peer = control.getPeer())
-        clickThrough (*peer, peer->getComponent().getLocalPoint (&control, control.getLocalBounds().getCentre()).toFloat());
+        clickThrough (*peer, peer->getComponent().getLocalPoint (&control, position).toFloat());
 }
 
 bool PopUpHarness::waitUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -38,8 +38,10 @@ public:
         away from the box: what dismisses a call-out box. */
     void clickOutside();
 
-    /** A left click through the box's peer on a control inside it. */
+    /** A left click through the peer of a control's window, at the
+        control's centre or at a point of the control. */
     void click (juce::Component& control);
+    void click (juce::Component& control, juce::Point<int> position);
 
     /** Runs the message loop until the condition holds or the time is up;
         returns the condition. */

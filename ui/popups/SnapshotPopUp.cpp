@@ -92,20 +92,6 @@ void SnapshotPopUp::resized()
     okButton.setBounds (margin / 2 + nameEditor.getRight(), name.getY(), w / 6 - margin, rowHeight / 2);
 }
 
-void SnapshotPopUp::parentHierarchyChanged()
-{
-    PopUpBase::parentHierarchyChanged();
-
-    // Once inside its call-out box the name field should hold the caret
-    // whatever the box chose to focus; the box may still be on its way to
-    // the screen, so ask again on the next turn of the message loop.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SnapshotPopUp> (this)]
-    {
-        if (safeThis != nullptr && safeThis->isShowing() && ! safeThis->nameEditor.hasKeyboardFocus (false))
-            safeThis->nameEditor.grabKeyboardFocus();
-    });
-}
-
 void SnapshotPopUp::confirm()
 {
     if (onNameChanged)

@@ -47,7 +47,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void parentHierarchyChanged() override;
 
     static constexpr int rowHeight = 50;
     static constexpr int margin = 16;
