@@ -1,6 +1,7 @@
 #include "RemoveSectionPopUp.h"
 
 #include "BinaryData.h"
+#include "ui/look/Icons.h"
 
 const juce::Colour RemoveSectionPopUp::confirmColour { 0xffba2e0b };
 
@@ -9,8 +10,8 @@ RemoveSectionPopUp::RemoveSectionPopUp()
 {
     addAndMakeVisible ({ &cancelButton, &confirmButton });
 
-    const auto cross = juce::Drawable::createFromImageData (BinaryData::closeIcon_png, BinaryData::closeIcon_pngSize);
-    confirmButton.setImages (cross.get());
+    const juce::DrawableImage cross (icons::getImage (BinaryData::closeIcon_png, BinaryData::closeIcon_pngSize));
+    confirmButton.setImages (&cross);
     confirmButton.setColour (juce::DrawableButton::backgroundColourId, confirmColour);
 
     cancelButton.onClick = [this]

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "model/project/Section.h"
+#include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
 
 SectionSettingsPopUp::SectionSettingsPopUp (const Section& section)
@@ -9,12 +10,12 @@ SectionSettingsPopUp::SectionSettingsPopUp (const Section& section)
 {
     addAndMakeVisible ({ &typeCombo, &brandToggle, &brandIcon, &reshuffleButton });
 
-    brandIcon.setImage (juce::ImageCache::getFromMemory (BinaryData::brandMelodyIcon_png, BinaryData::brandMelodyIcon_pngSize),
+    brandIcon.setImage (icons::getImage (BinaryData::brandMelodyIcon_png, BinaryData::brandMelodyIcon_pngSize),
                         juce::RectanglePlacement::centred);
 
-    const auto reshuffleIcon = juce::Drawable::createFromImageData (BinaryData::reshuffleIcon_png, BinaryData::reshuffleIcon_pngSize);
+    const juce::DrawableImage reshuffleIcon (icons::getImage (BinaryData::reshuffleIcon_png, BinaryData::reshuffleIcon_pngSize));
     reshuffleButton.setButtonText ("Reshuffle");
-    reshuffleButton.setImages (reshuffleIcon.get());
+    reshuffleButton.setImages (&reshuffleIcon);
 
     brandToggle.onClick = [this]
     {

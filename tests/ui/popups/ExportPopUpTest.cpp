@@ -68,8 +68,8 @@ TEST (ExportPopUp, LayoutAndPanelsAtTheEditorSize)
     ExportPopUp popUp;
     popUp.setSize (300, 104);
 
-    EXPECT_EQ (popUp.titleLabel->getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
-    EXPECT_EQ (popUp.titleLabel->getText(), "Export");
+    EXPECT_EQ (popUp.getTitleLabel().getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
+    EXPECT_EQ (popUp.getTitleLabel().getText(), "Export");
     EXPECT_EQ (popUp.audioButton.getBounds(), juce::Rectangle<int> (16, 58, 128, 40));
     EXPECT_EQ (popUp.videoButton.getBounds(), juce::Rectangle<int> (156, 58, 128, 40));
     EXPECT_EQ (popUp.audioButton.getButtonText(), "Audio");

@@ -60,8 +60,8 @@ TEST (RemoveSectionPopUp, RedConfirmButtonWithItsCrossAndLayout)
     RemoveSectionPopUp popUp;
     popUp.setSize (300, 104);
 
-    EXPECT_EQ (popUp.titleLabel->getText(), "Remove section ?");
-    EXPECT_EQ (popUp.titleLabel->getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
+    EXPECT_EQ (popUp.getTitleLabel().getText(), "Remove section ?");
+    EXPECT_EQ (popUp.getTitleLabel().getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
     EXPECT_EQ (popUp.cancelButton.getBounds(), juce::Rectangle<int> (16, 58, 128, 40));
     EXPECT_EQ (popUp.confirmButton.getBounds(), juce::Rectangle<int> (156, 58, 128, 40));
     EXPECT_EQ (popUp.cancelButton.getButtonText(), "Cancel");

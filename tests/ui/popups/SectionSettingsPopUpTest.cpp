@@ -111,8 +111,8 @@ TEST (SectionSettingsPopUp, LayoutAtTheEditorSize)
     SettingsProbe probe (Climax, true);
     auto& popUp = *probe.popUp;
 
-    EXPECT_EQ (popUp.titleLabel->getText(), "Customize section");
-    EXPECT_EQ (popUp.titleLabel->getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
+    EXPECT_EQ (popUp.getTitleLabel().getText(), "Customize section");
+    EXPECT_EQ (popUp.getTitleLabel().getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
     EXPECT_EQ (popUp.typeCombo.getBounds(), juce::Rectangle<int> (16, 68, 268, 40));
     EXPECT_EQ (popUp.brandToggle.getBounds(), juce::Rectangle<int> (16, 130, 268, 40));
     EXPECT_EQ (popUp.reshuffleButton.getBounds(), juce::Rectangle<int> (16, 192, 268, 40));

@@ -135,8 +135,8 @@ TEST (VolumePopUp, LayoutAtTheEditorSizeAndFocus)
     VolumeProbe probe (-20.0f);
     auto& popUp = *probe.popUp;
 
-    EXPECT_EQ (popUp.titleLabel->getText(), "Sound Track Volume");
-    EXPECT_EQ (popUp.titleLabel->getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
+    EXPECT_EQ (popUp.getTitleLabel().getText(), "Sound Track Volume");
+    EXPECT_EQ (popUp.getTitleLabel().getBounds(), juce::Rectangle<int> (16, 6, 268, 40));
     EXPECT_EQ (popUp.slider.getBounds(), juce::Rectangle<int> (52, 58, 196, 40));
     EXPECT_EQ (popUp.muteButton.getBounds(), juce::Rectangle<int> (16, 60, 36, 36));
     EXPECT_EQ (popUp.speakerButton.getBounds(), juce::Rectangle<int> (248, 60, 36, 36));
