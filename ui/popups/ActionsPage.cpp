@@ -54,7 +54,7 @@ ActionsPage::ActionsPage (ProjectDataController* controllerToUse)
     model.onActionClicked = [this] (const HistoryAction* entry)
     {
         choose (entry);
-        grabKeyboardFocus();
+        takeFocus();
     };
 
     listBox.setModel (&model);
@@ -78,7 +78,7 @@ void ActionsPage::stepSelection (bool forward)
     // The restore ran the opener's code: list the entries again rather than
     // keep a pointer across it.
     selectItem (getItem (index));
-    grabKeyboardFocus();
+    takeFocus();
 }
 
 int ActionsPage::getNumItems() const

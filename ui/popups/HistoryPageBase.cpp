@@ -91,6 +91,12 @@ void HistoryPageBase::paintRow (juce::Graphics& g, const HistoryAction* entry, c
                 textX, 0, width - textX, height, juce::Justification::centredLeft, true);
 }
 
+void HistoryPageBase::takeFocus()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
 void HistoryPageBase::resized()
 {
     listBox.setBounds (getLocalBounds());

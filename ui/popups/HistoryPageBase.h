@@ -74,6 +74,10 @@ public:
 
 protected:
     //==============================================================================
+    /** Asks for the keyboard focus, which passes on to the pop-up (the page
+        and its list take none); nothing while the page is off screen. */
+    void takeFocus();
+
     juce::ListBox listBox;
     ProjectDataController* const controller;
 

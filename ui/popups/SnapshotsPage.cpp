@@ -47,7 +47,7 @@ SnapshotsPage::SnapshotsPage (ProjectDataController* controllerToUse)
         if (controller != nullptr && index >= 0)
             choose (index);
 
-        grabKeyboardFocus();
+        takeFocus();
     };
 
     listBox.setModel (&model);
@@ -68,7 +68,7 @@ void SnapshotsPage::stepSelection (bool forward)
 
     choose (index);
     selectItem (getItem (index));
-    grabKeyboardFocus();
+    takeFocus();
 }
 
 int SnapshotsPage::getNumItems() const
