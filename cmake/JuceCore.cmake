@@ -23,7 +23,7 @@ set(VELMORA_JUCE_DEFINITIONS
     JUCE_USE_XRANDR=1
     JUCE_USE_XINERAMA=1
     JUCE_USE_XCURSOR=1
-    JUCE_JACK=0
+    JUCE_JACK=1
     JUCE_ALSA=1
     JUCE_USE_CAMERA=0
     JUCE_PLUGINHOST_VST3=0
@@ -46,6 +46,44 @@ endforeach()
 list(FILTER _velmora_sources EXCLUDE REGEX "/app/Main\\.cpp$")
 target_sources(velmora_core PRIVATE ${_velmora_sources})
 
+# The embedded fonts, images and icons (BinaryData.h, namespace BinaryData;
+# each file's name gives its symbol: icons/speakerIcon.svg is
+# BinaryData::speakerIcon_svg). resources/sources/ holds the drawings that
+# scripts/make-resources.sh turns into the PNGs; they are not embedded.
+set(VELMORA_RESOURCES
+    fonts/InterDisplay-Medium.otf
+    fonts/InterDisplay-SemiBold.otf
+    icons/climaxIcon.svg
+    icons/historyIcon.svg
+    icons/mutedSpeakerIcon.svg
+    icons/pauseButtonIcon.svg
+    icons/playButtonIcon.svg
+    icons/preset_build_down.svg
+    icons/preset_build_up.svg
+    icons/preset_start.svg
+    icons/silenceIcon.svg
+    icons/snapshotIcon.svg
+    icons/sonicLogoIcon.svg
+    icons/speakerIcon.svg
+    images/brandMelodyIcon.png
+    images/chevronDownIcon.png
+    images/clearSelectionIcon.png
+    images/closeIcon.png
+    images/defaultArtwork.png
+    images/exportIcon.png
+    images/infoIcon.png
+    images/logoImage.png
+    images/pageBackgroundImage.png
+    images/pauseIcon.png
+    images/playIcon.png
+    images/reshuffleIcon.png
+    images/searchIcon.png
+    images/tickIcon.png
+)
+list(TRANSFORM VELMORA_RESOURCES PREPEND "${CMAKE_SOURCE_DIR}/resources/")
+juce_add_binary_data(velmora_resources HEADER_NAME BinaryData.h NAMESPACE BinaryData
+    SOURCES ${VELMORA_RESOURCES})
+
 target_include_directories(velmora_core PUBLIC "${CMAKE_SOURCE_DIR}" "${JUCE_MODULES_DIR}")
 
 target_compile_definitions(velmora_core PUBLIC ${VELMORA_JUCE_DEFINITIONS}
@@ -66,6 +104,7 @@ target_link_libraries(velmora_core
         juce::juce_audio_processors
         juce::juce_audio_utils
     PUBLIC
+        velmora_resources
         juce::juce_recommended_config_flags
         nlohmann_json::nlohmann_json
         PkgConfig::JUCE_SYSTEM_LIBS

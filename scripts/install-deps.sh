@@ -10,10 +10,14 @@ packages=(
     juce-modules-source libasound2-dev libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev libgl-dev libx11-dev libxext-dev
     libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
+    # JACK headers: JUCE loads libjack at run time, so Velmora starts where JACK is absent
+    libjack-jackd2-dev
     # JSON and media
     nlohmann-json3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ffmpeg fonts-dejavu-core
+    # a paced audio device without a sound card for the end-to-end tests (JACK's dummy back end)
+    jackd2
 )
 
 sudo_cmd=()

@@ -93,11 +93,11 @@ void Package::updateSortedTags (const std::map<std::string, TagCollection>* coll
     if (collections == nullptr || tags.empty())
         return;
 
-    std::unordered_map<std::string, const int*> order;
+    std::unordered_map<std::string, const TagCollection*> order;
 
     for (const auto& [collectionName, collection] : *collections)
         for (const auto& tag : collection.tags)
-            order.emplace (tag, &collection.id);
+            order.emplace (tag, &collection);
 
     for (const auto& tag : tags)
     {
@@ -105,9 +105,9 @@ void Package::updateSortedTags (const std::map<std::string, TagCollection>* coll
         sortedTags.emplace_back (found != order.end() ? found->second : nullptr, tag);
     }
 
-    const auto key = [] (const std::pair<const int*, std::string>& entry)
+    const auto key = [] (const std::pair<const TagCollection*, std::string>& entry)
     {
-        return entry.first != nullptr ? *entry.first : INT_MAX;
+        return entry.first != nullptr ? entry.first->id : INT_MAX;
     };
 
     std::stable_sort (sortedTags.begin(), sortedTags.end(),

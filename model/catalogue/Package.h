@@ -43,11 +43,11 @@ public:
     /** The id as decimal text ("-5" for -5): the package's store folder. */
     juce::String getKey() const override;
 
-    /** Rebuilds sortedTags from tags: each tag with the id of the first
-        collection (in the map's name order) that lists it, or null when none
-        does, then stably sorted by that id with the unlisted tags last. With
+    /** Rebuilds sortedTags from tags: each tag with the first collection (in
+        the map's name order) that lists it, or null when none does, then
+        stably sorted by that collection's id with the unlisted tags last. With
         no collections or no tags, sortedTags is emptied. The pointers refer
-        to the collections' ids, so the map must outlive this list. */
+        to the map's records, so the map must outlive this list. */
     void updateSortedTags (const std::map<std::string, TagCollection>* collections);
 
     /** Decodes the cover assetsFolder/<id>/<imageName> into image when that
@@ -72,9 +72,9 @@ public:
     std::unordered_set<std::string> tagSet;          ///< filled once the files are valid
     juce::Image image;                      ///< the cover, once loaded
 
-    /** Tags in display order: {the id of the collection listing the tag, or
-        null; the tag}. */
-    std::vector<std::pair<const int*, std::string>> sortedTags;
+    /** Tags in display order: {the collection listing the tag (its colour
+        fills the tag's chip), or null; the tag}. */
+    std::vector<std::pair<const TagCollection*, std::string>> sortedTags;
 
     bool state = false;                     ///< enabled
 

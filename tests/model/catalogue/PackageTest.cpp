@@ -149,17 +149,22 @@ TEST (Package, SortedTagsFollowTheirCollectionsIdsWithUnlistedTagsLast)
         package.updateSortedTags (c.withCollections ? &collections : nullptr);
 
         std::vector<std::string> seen;
-        for (const auto& [id, tag] : package.sortedTags)
-            seen.push_back (tag + (id != nullptr ? ":" + std::to_string (*id) : ""));
+        for (const auto& [collection, tag] : package.sortedTags)
+            seen.push_back (tag + (collection != nullptr ? ":" + std::to_string (collection->id) : ""));
 
         EXPECT_EQ (seen, c.expected);
     }
 
-    // The ids are the collections' own, not copies.
+    // The entries point at the collections' own records, so a colour given
+    // later shows through them.
     Package package;
-    package.tags = { "travel" };
+    package.tags = { "travel", "loose" };
     package.updateSortedTags (&collections);
-    EXPECT_EQ (package.sortedTags[0].first, &collections["Use"].id);
+    ASSERT_EQ (package.sortedTags.size(), 2u);
+    EXPECT_EQ (package.sortedTags[0].first, &collections["Use"]);
+    EXPECT_EQ (package.sortedTags[1].first, nullptr);
+    collections["Use"].colour = juce::Colour (0xffd66f24);
+    EXPECT_EQ (package.sortedTags[0].first->colour, juce::Colour (0xffd66f24));
 }
 
 TEST (Package, LoadsItsCoverFromItsOwnFolderOnly)

@@ -484,10 +484,16 @@ TEST (AssetValidation, PreparesTheKeptPackagesTagsCoversAndBrands)
     EXPECT_EQ (collections.at ("Instruments").colour, juce::Colour());
 
     std::vector<std::string> order;
-    for (const auto& [id, tag] : third.sortedTags)
-        order.push_back (tag + (id != nullptr ? ":" + std::to_string (*id) : ""));
+    std::vector<juce::uint32> colours;
+    for (const auto& [collection, tag] : third.sortedTags)
+    {
+        order.push_back (tag + (collection != nullptr ? ":" + std::to_string (collection->id) : ""));
+        colours.push_back (collection != nullptr ? collection->colour.getARGB() : 0u);
+    }
 
     EXPECT_EQ (order, (std::vector<std::string> { "Hip Hop:1", "Dark:2", "Corporate:3", "Guitar:4", "Night" }));
+    // A chip reads its colour through the entry.
+    EXPECT_EQ (colours, (std::vector<juce::uint32> { 0xff4e2bde, 0xff1d9965, 0xffd66f24, 0, 0 }));
 }
 
 TEST (AssetValidation, TagColoursGoToTheThreeSmallestIdsAndUnusedTagsLeave)

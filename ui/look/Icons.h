@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/**
+    Embedded pictures, ready to draw. The data arguments are the BinaryData
+    symbols (for example BinaryData::speakerIcon_svg and
+    BinaryData::speakerIcon_svgSize).
+
+    Message thread only: drawables are components, and the parsed icons are
+    shared.
+*/
+namespace icons
+{
+/** The drawable of an embedded SVG, parsed on the first request and kept
+    until JUCE shuts down; null when the data holds no picture. Draw it with
+    drawFitted or juce::Drawable::drawWithin; never change or reparent it (use
+    createDrawable for a copy of your own). */
+const juce::Drawable* getDrawable (const char* data, int size);
+
+/** Like getDrawable, with every use of the colour `from` (the whole ARGB
+    value, fills and strokes) replaced by `to`; each such variant is made once
+    and kept as well. */
+const juce::Drawable* getRecolouredDrawable (const char* data, int size, juce::Colour from, juce::Colour to);
+
+/** A new copy of the embedded SVG's drawable, owned by the caller (for a
+    button's images, or to change it); null when the data holds no picture. */
+std::unique_ptr<juce::Drawable> createDrawable (const char* data, int size);
+
+/** An embedded PNG through the framework's image cache (decoded once per
+    process, shared with every other user of the same data); a null image
+    when the data cannot be decoded. */
+juce::Image getImage (const char* data, int size);
+
+/** Draws drawable with its drawn bounds centred in box, scaled by
+    min (box width / width, box height / height, 1) (never enlarged; unmoved
+    when its bounds are empty), at opacity (0 to 1). */
+void drawFitted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> box, float opacity = 1.0f);
+} // namespace icons
