@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/popups/PopUpPanels.h"
+#include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/PopUpBase.h"
 
 #include <functional>
@@ -34,7 +35,7 @@ public:
     void resized() override;
 
     juce::TextButton cancelButton { "Cancel" };
-    juce::DrawableButton confirmButton { "Yes, remove", juce::DrawableButton::ImageFitted };
+    IconTextButton confirmButton { "Yes, remove", juce::DrawableButton::ImageFitted };
 
 private:
     //==============================================================================

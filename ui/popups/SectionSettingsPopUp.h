@@ -4,6 +4,7 @@
 #include "ui/look/PresetComboBoxLookAndFeel.h"
 #include "ui/popups/DynamicComboBox.h"
 #include "ui/popups/PopUpPanels.h"
+#include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/PopUpBase.h"
 
 #include <functional>
@@ -47,7 +48,7 @@ public:
     DynamicComboBox typeCombo;
     juce::ToggleButton brandToggle { "Add Brand Melody" };
     juce::ImageComponent brandIcon;
-    juce::DrawableButton reshuffleButton { "Reshuffle", juce::DrawableButton::ImageFitted };
+    IconTextButton reshuffleButton { "Reshuffle", juce::DrawableButton::ImageFitted };
 
 private:
     //==============================================================================

@@ -1,5 +1,6 @@
 #include "ui/popups/ExportPopUp.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 #include "support/PixelChecks.h"
 
@@ -65,6 +66,7 @@ TEST (ExportPopUp, ButtonsRunTheirExportAndNothingElse)
 
 TEST (ExportPopUp, LayoutAndPanelsAtTheEditorSize)
 {
+    const ScopedAppLook appLook;
     ExportPopUp popUp;
     popUp.setSize (300, 104);
 

@@ -1,5 +1,6 @@
 #include "ui/popups/HistoryPopUp.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 #include "support/HistoryFixtures.h"
 #include "support/MouseEvents.h"
@@ -65,6 +66,7 @@ struct HistoryPopUpTest : public ::testing::Test, public HistoryFixture
 
 TEST_F (HistoryPopUpTest, ListsShowTheNewestEntryOnTop)
 {
+    const ScopedAppLook appLook;
     auto popUp = makePopUp();
 
     EXPECT_EQ (rows (popUp->actionsPage), (std::vector<const HistoryAction*> { entry (2), snap(), entry (1), entry (0) }));

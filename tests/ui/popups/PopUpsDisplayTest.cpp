@@ -7,6 +7,7 @@
 
 #include "model/project/Section.h"
 
+#include "support/AppLook.h"
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
 #include "support/HistoryFixtures.h"
@@ -23,6 +24,9 @@ struct PopUpsDisplay : public ::testing::Test
         if (! prepareBareXServer())
             GTEST_SKIP() << "needs an X display";
 
+        // Only now: the look's first use opens the display, which must come
+        // after the server is prepared.
+        appLook = std::make_unique<ScopedAppLook>();
         harness = std::make_unique<PopUpHarness>();
     }
 
@@ -46,8 +50,9 @@ struct PopUpsDisplay : public ::testing::Test
         return { code, modifiers, 0 };
     }
 
-    // What the pop-ups work on outlives the harness, which closes any box
-    // still open.
+    // The look and what the pop-ups work on outlive the harness, which
+    // closes any box still open.
+    std::unique_ptr<ScopedAppLook> appLook;
     HistoryFixture history;
     float gain = -10.0f;
     std::unique_ptr<PopUpHarness> harness;

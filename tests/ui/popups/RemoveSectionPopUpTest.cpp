@@ -1,5 +1,6 @@
 #include "ui/popups/RemoveSectionPopUp.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ TEST (RemoveSectionPopUp, ButtonsAndUnsetCallbacks)
 
 TEST (RemoveSectionPopUp, RedConfirmButtonWithItsCrossAndLayout)
 {
+    const ScopedAppLook appLook;
     RemoveSectionPopUp popUp;
     popUp.setSize (300, 104);
 

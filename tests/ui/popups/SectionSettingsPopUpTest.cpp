@@ -2,6 +2,7 @@
 
 #include "model/project/Section.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ TEST (SectionSettingsPopUp, ToggleAndReshuffleReportTheirClicks)
 
 TEST (SectionSettingsPopUp, LayoutAtTheEditorSize)
 {
+    const ScopedAppLook appLook;
     SettingsProbe probe (Climax, true);
     auto& popUp = *probe.popUp;
 

@@ -1,5 +1,6 @@
 #include "ui/popups/SnapshotPopUp.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 #include "support/MouseEvents.h"
 
@@ -101,6 +102,7 @@ TEST (SnapshotPopUp, WithoutCallbacksOnlyItsOwnStateChanges)
 
 TEST (SnapshotPopUp, LayoutAtTheEditorSize)
 {
+    const ScopedAppLook appLook;
     SnapshotPopUp popUp;
     popUp.setSize (300, 150);
 

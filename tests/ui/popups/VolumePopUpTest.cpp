@@ -1,5 +1,6 @@
 #include "ui/popups/VolumePopUp.h"
 
+#include "support/AppLook.h"
 #include "support/Gallery.h"
 #include "support/MouseEvents.h"
 
@@ -132,6 +133,7 @@ TEST (VolumePopUp, ADragWritesEveryStepAndEndsOnce)
 
 TEST (VolumePopUp, LayoutAtTheEditorSizeAndFocus)
 {
+    const ScopedAppLook appLook;
     VolumeProbe probe (-20.0f);
     auto& popUp = *probe.popUp;
 
