@@ -60,3 +60,17 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (PopUpHarness)
 };
+
+/** Records the description of every key that reaches it and uses them all:
+    stands for the application's command keys, which the editor attaches to
+    its call-out boxes. */
+struct RecordingKeyListener : public juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        keys.add (key.getTextDescription());
+        return true;
+    }
+
+    juce::StringArray keys;
+};

@@ -38,17 +38,6 @@ struct PopUpLauncherDisplay : public ::testing::Test
     std::unique_ptr<PopUpLauncher> launcher = std::make_unique<PopUpLauncher>();
     juce::StringArray closed;
 };
-
-struct KeyRecorder : public juce::KeyListener
-{
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
-    {
-        keys.add (key.getTextDescription());
-        return true;
-    }
-
-    juce::StringArray keys;
-};
 } // namespace
 
 TEST_F (PopUpLauncherDisplay, ShowsAPopUpAtItsAnchorInThePagesLook)
@@ -108,7 +97,7 @@ TEST_F (PopUpLauncherDisplay, TheBoxClosedByAClickOutsideIsNoLongerTracked)
 
 TEST_F (PopUpLauncherDisplay, CommandKeysReachTheOwnerWhileTheBoxIsOpen)
 {
-    KeyRecorder commands;
+    RecordingKeyListener commands;
     auto& box = show ("A", &commands);
     ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing() && box.getChildComponent (0)->hasKeyboardFocus (true); }));
 

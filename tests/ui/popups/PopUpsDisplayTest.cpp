@@ -59,19 +59,6 @@ struct PopUpsDisplay : public ::testing::Test
     juce::CallOutBox* box = nullptr;
     int closes = 0;
 };
-
-/** Records the keys that reach it: stands for the command keys the editor
-    attaches to its boxes. */
-struct KeyRecorder : public juce::KeyListener
-{
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
-    {
-        keys.add (key.getTextDescription());
-        return true;
-    }
-
-    juce::StringArray keys;
-};
 } // namespace
 
 TEST_F (PopUpsDisplay, EveryPopUpOpensAtItsAnchorAndClosesItsOwnWay)
@@ -129,7 +116,7 @@ TEST_F (PopUpsDisplay, ExportKeysRunTheExportsAndPassTheRestOn)
 {
     auto& popUp = open (std::make_unique<ExportPopUp>(), 104);
     ASSERT_NE (box, nullptr);
-    KeyRecorder commands;
+    RecordingKeyListener commands;
     box->addKeyListener (&commands);
     juce::StringArray exports;
     popUp.onExportAudio = [&] { exports.add ("audio"); };
@@ -195,7 +182,7 @@ TEST_F (PopUpsDisplay, VolumePopUpHoldsTheFocusSoReturnClosesWithoutMuting)
 
 TEST_F (PopUpsDisplay, SnapshotNameFieldTakesTheTypingAtOnce)
 {
-    KeyRecorder commands;
+    RecordingKeyListener commands;
     juce::StringArray names;
     auto& popUp = open (std::make_unique<SnapshotPopUp>(), 150);
     ASSERT_NE (box, nullptr);
@@ -245,7 +232,7 @@ TEST_F (PopUpsDisplay, HistoryStepsWithTheArrowsAndLeavesOtherKeysToTheBox)
     auto& popUp = open (std::make_unique<HistoryPopUp> (&history.controller), 450);
     ASSERT_NE (box, nullptr);
     popUp.onProjectRestored = [&] { ++restores; };
-    KeyRecorder commands;
+    RecordingKeyListener commands;
     box->addKeyListener (&commands);
 
     EXPECT_TRUE (popUp.hasKeyboardFocus (false));
