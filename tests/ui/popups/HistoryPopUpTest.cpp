@@ -80,6 +80,12 @@ TEST_F (HistoryPopUpTest, ListsShowTheNewestEntryOnTop)
     EXPECT_EQ (popUp->actionsPage.getListBox().getSelectedRow(), 0);
     EXPECT_EQ (popUp->snapshotsPage.getListBox().getSelectedRow(), -1);
 
+    // The header above, the tabs filling the rest: the last row can be
+    // scrolled fully into view.
+    EXPECT_EQ (popUp->headerLabel.getBounds(), juce::Rectangle<int> (0, 0, 300, 50));
+    EXPECT_EQ (popUp->tabs.getBounds(), juce::Rectangle<int> (0, 50, 300, 400));
+    EXPECT_EQ (popUp->actionsPage.getBounds().getBottom(), 400);
+
     gallery::saveComponent ("HistoryPopUp-history-tab", *popUp);
     popUp->showSnapshotsTab();
     gallery::saveComponent ("HistoryPopUp-snapshots-tab", *popUp);
