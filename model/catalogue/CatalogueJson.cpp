@@ -88,9 +88,14 @@ nlohmann::json parseJsonText (const std::string& text)
 
 bool isSafeAssetFileName (const std::string& name)
 {
+    // A file arrives as "." + name + ".part" first, and file systems hold
+    // names of at most 255 bytes: a longer name could never be stored.
+    constexpr size_t longestName = 255 - 6;
+
     return name.find ('/') == std::string::npos
         && name.find ('\\') == std::string::npos
         && name.find ("..") == std::string::npos
         && name.find ('\0') == std::string::npos
-        && name != ".";
+        && name != "."
+        && name.size() <= longestName;
 }

@@ -38,6 +38,8 @@ bool getJsonBool (const nlohmann::json& value, const std::string& key);
 nlohmann::json parseJsonText (const std::string& text);
 
 /** True when a file name from the catalogue can be used as a file name inside
-    the asset store: it holds no '/', '\\', ".." or NUL and is not ".". The
-    empty name is allowed (it names no file). */
+    the asset store: it holds no '/', '\\', ".." or NUL, is not ".", and has
+    at most 249 bytes (its hidden download file, "." + name + ".part", must
+    fit the file system's 255). The empty name is allowed (it names no
+    file). */
 bool isSafeAssetFileName (const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "services/assets/AssetManager.h"
 #include "services/files/AppFolders.h"
+#include "services/web/Server.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,53 +20,40 @@ PackKey packKeyOf (const AssetPackBase* pack)
     return {};
 }
 
-namespace
-{
-/** Where a file is written while it arrives: a hidden sibling of the target,
-    which only a complete answer replaces the target with. A crash in between
-    then leaves no truncated asset that would count as present. */
-juce::File partFileOf (const juce::File& target)
-{
-    return target.getSiblingFile ("." + target.getFileName() + ".part");
-}
-
-juce::File targetOfPartFile (const juce::File& part)
-{
-    const auto name = part.getFileName();
-    return part.getSiblingFile (name.substring (1, name.length() - 5));
-}
-} // namespace
-
 AssetDownloader::AssetDownloader (AssetManager* ownerToUse)
-    : owner (ownerToUse)
+    : owner (ownerToUse),
+      transfer (Server::defaultTimeoutMs)
 {
     // The weak reference's shared part is made here, on one thread, so that
-    // the download thread and a worker only ever copy it.
+    // the transfer's worker and the preparing thread only ever copy it.
     juce::WeakReference<AssetDownloader> first (this);
     juce::ignoreUnused (first);
 }
 
 AssetDownloader::~AssetDownloader()
 {
-    std::vector<std::unique_ptr<AssetDownload>> items;
-
     {
         const std::lock_guard<std::mutex> lock (stateLock);
         cancelled = true;
         running = false;
-        items.swap (queue);
     }
 
-    discard (std::move (items));
+    transfer.cancel();
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        queue.clear();
+    }
+
     masterReference.clear();
 }
 
-//==============================================================================
-juce::File AssetDownloader::assetFile (const std::string& subFolder, const std::string& fileName) const
+void AssetDownloader::setTimeout (int milliseconds)
 {
-    return owner->getAssetFile (subFolder, fileName);
+    transfer.setTimeout (milliseconds);
 }
 
+//==============================================================================
 void AssetDownloader::enqueue (Sample* asset, std::string subFolder, AssetPackBase* pack)
 {
     // An empty name names no file (a package without a preview): nothing to
@@ -75,24 +63,22 @@ void AssetDownloader::enqueue (Sample* asset, std::string subFolder, AssetPackBa
 
     if (! subFolder.empty())
     {
-        const auto folder = juce::File (juce::String::fromUTF8 (owner->getAssetsFolder().c_str()))
-                                .getChildFile (juce::String::fromUTF8 (subFolder.c_str()));
+        const auto folder = owner->getAssetFolder (subFolder);
 
-        if (! ensureFolderExists (folder))
+        if (folder == juce::File() || ! ensureFolderExists (folder))
             std::cout << "can't create directory" << std::endl;
     }
 
-    const auto target = assetFile (subFolder, asset->name);
+    const auto target = owner->getAssetFile (subFolder, asset->name);
 
     if (target != juce::File() && target.existsAsFile() && target.getSize() > 0)
         return;
 
     auto item = std::make_unique<AssetDownload>();
-    item->url = juce::URL (juce::String::fromUTF8 (asset->sampleUrl.c_str()));
-    item->targetPath = target.getFullPathName();
+    item->url = juce::String::fromUTF8 (asset->sampleUrl.c_str());
+    item->target = target;
     item->pack = pack;
     item->asset = asset;
-    item->owner = this;
 
     const std::lock_guard<std::mutex> lock (stateLock);
     queue.push_back (std::move (item));
@@ -121,16 +107,15 @@ void AssetDownloader::enqueueCover (Package* package)
     if (package == nullptr || package->imageName.empty() || package->imageUrl.empty())
         return;
 
-    const auto target = assetFile (package->id > 0 ? std::to_string (package->id) : std::string(), package->imageName);
+    const auto target = owner->getAssetFile (package->id > 0 ? std::to_string (package->id) : std::string(), package->imageName);
 
     if (target != juce::File() && target.exists())
         return;
 
     auto item = std::make_unique<AssetDownload>();
-    item->url = juce::URL (juce::String::fromUTF8 (package->imageUrl.c_str()));
-    item->targetPath = target.getFullPathName();
+    item->url = juce::String::fromUTF8 (package->imageUrl.c_str());
+    item->target = target;
     item->pack = package;
-    item->owner = this;
 
     const std::lock_guard<std::mutex> lock (stateLock);
     queue.push_back (std::move (item));
@@ -151,6 +136,7 @@ void AssetDownloader::enqueueFxPack (FXPack* pack)
 void AssetDownloader::start()
 {
     bool empty = false;
+    int thisPass = 0;
 
     {
         const std::lock_guard<std::mutex> lock (stateLock);
@@ -159,24 +145,37 @@ void AssetDownloader::start()
         cancelled = false;
         running = true;
         empty = queue.empty();
+        thisPass = ++pass;
     }
 
-    if (empty)
+    if (empty || juce::MessageManager::existsAndIsCurrentThread())
     {
         downloadNext();
         return;
     }
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        downloadNext();
-        return;
-    }
+    postStep (thisPass, &AssetDownloader::downloadNext);
+}
 
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<AssetDownloader> (this)]
+void AssetDownloader::postStep (int passOfStep, void (AssetDownloader::*step)())
+{
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<AssetDownloader> (this), passOfStep, step]
                                      {
-                                         if (auto* downloader = weak.get())
-                                             downloader->downloadNext();
+                                         auto* downloader = weak.get();
+
+                                         if (downloader == nullptr)
+                                             return;
+
+                                         // A step of a pass that has ended
+                                         // must not act on a later one.
+                                         {
+                                             const std::lock_guard<std::mutex> lock (downloader->stateLock);
+
+                                             if (downloader->pass != passOfStep)
+                                                 return;
+                                         }
+
+                                         (downloader->*step)();
                                      });
 }
 
@@ -201,36 +200,30 @@ void AssetDownloader::downloadNext()
             item = queue.back().get();
         }
 
-        // Only this thread removes items once the pass runs, so item stays
-        // valid while its transfer connects without the lock.
-        std::unique_ptr<juce::URL::DownloadTask> task;
+        // Only this thread removes items while the pass runs, so item stays
+        // valid without the lock while its transfer starts.
+        if (transfer.start (item->url, item->target,
+                            [this] { transferProgress(); },
+                            [this] (AssetTransfer::Result result) { transferFinished (result); }))
+            return;
 
-        if (item->targetPath.isNotEmpty() && ! item->url.isEmpty() && ! juce::File (item->targetPath).isDirectory())
-            task = item->url.downloadToFile (partFileOf (juce::File (item->targetPath)),
-                                             juce::URL::DownloadTaskOptions().withListener (this).withUsePost (false));
-
+        // Not startable: no address, or no place in the store to write to.
+        // Its pack's count stays above 0, so validation finds the file
+        // missing.
         std::unique_ptr<AssetDownload> dropped;
 
-        {
-            const std::lock_guard<std::mutex> lock (stateLock);
+        const std::lock_guard<std::mutex> lock (stateLock);
+        dropped = std::move (queue.back());
+        queue.pop_back();
 
-            if (task != nullptr)
-            {
-                item->task = std::move (task);
-                return;
-            }
-
-            // Not startable: dropped without a trace; its pack's count stays
-            // above 0, so validation finds the file missing.
-            dropped = std::move (queue.back());
-            queue.pop_back();
-        }
+        if (dropped->asset != nullptr)
+            failedAssets.push_back (dropped->asset);
     }
 
     endPass (getFailedAssets());
 }
 
-void AssetDownloader::progress (juce::URL::DownloadTask*, juce::int64, juce::int64)
+void AssetDownloader::transferProgress()
 {
     double fraction = 0.0;
 
@@ -246,43 +239,26 @@ void AssetDownloader::progress (juce::URL::DownloadTask*, juce::int64, juce::int
     owner->reportProgress (fraction);
 }
 
-void AssetDownloader::finished (juce::URL::DownloadTask* task, bool success)
+void AssetDownloader::transferFinished (AssetTransfer::Result result)
 {
-    const auto answeredWithError = task != nullptr && task->statusCode() != 200;
-
-    // A transfer cut short, or an error page, must not take the asset's
-    // place: it would count as present from then on (covers and effect
-    // samples are never validated).
-    if (task != nullptr)
-    {
-        const auto part = task->getTargetLocation();
-
-        if (success && ! answeredWithError)
-            part.moveFileTo (targetOfPartFile (part));
-
-        part.deleteFile();
-    }
+    int passOfFile = 0;
 
     {
         const std::lock_guard<std::mutex> lock (stateLock);
 
-        if (success)
-            completedTransfers.push_back (task);
-
         if (! running || queue.empty())
             return;
 
-        const auto& item = *queue.back();
+        auto& item = *queue.back();
+        item.stored = result.stored;
 
-        if (answeredWithError && item.asset != nullptr)
+        if (! result.stored && item.asset != nullptr)
             failedAssets.push_back (item.asset);
+
+        passOfFile = pass;
     }
 
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<AssetDownloader> (this)]
-                                     {
-                                         if (auto* downloader = weak.get())
-                                             downloader->onFileDone();
-                                     });
+    postStep (passOfFile, &AssetDownloader::onFileDone);
 }
 
 void AssetDownloader::onFileDone()
@@ -298,11 +274,12 @@ void AssetDownloader::onFileDone()
 
         done = std::move (queue.back());
         queue.pop_back();
-        --remaining[packKeyOf (done->pack)];
-        forgetTransfer (done->task.get());
+
+        // A file that did not arrive leaves its pack incomplete.
+        if (done->stored)
+            --remaining[packKeyOf (done->pack)];
     }
 
-    done.reset();
     downloadNext();
 }
 
@@ -323,7 +300,9 @@ void AssetDownloader::cancel()
         failures = failedAssets;
     }
 
-    discard (std::move (items));
+    // Returns as soon as the worker has let go: the part file of the file
+    // in flight is gone, and no report of it follows.
+    transfer.cancel();
     endPass (std::move (failures));
 }
 
@@ -332,42 +311,7 @@ void AssetDownloader::endPass (std::vector<Sample*> failures)
     if (owner->delegate != nullptr)
         owner->delegate->stateChanged (static_cast<int> (AssetLoadState::Ready), 1.0);
 
-    owner->downloadsFinished (std::move (failures));
-}
-
-void AssetDownloader::discard (std::vector<std::unique_ptr<AssetDownload>> items)
-{
-    for (auto& item : items)
-    {
-        if (item->task == nullptr)
-            continue;
-
-        const auto* transfer = item->task.get();
-        item->task.reset();
-
-        // The transfer's thread has ended: its finished() report, if any,
-        // is in completedTransfers by now.
-        bool complete = false;
-
-        {
-            const std::lock_guard<std::mutex> lock (stateLock);
-            complete = forgetTransfer (transfer);
-        }
-
-        if (! complete)
-            partFileOf (juce::File (item->targetPath)).deleteFile();
-    }
-}
-
-bool AssetDownloader::forgetTransfer (const juce::URL::DownloadTask* transfer)
-{
-    const auto found = std::find (completedTransfers.begin(), completedTransfers.end(), transfer);
-
-    if (found == completedTransfers.end())
-        return false;
-
-    completedTransfers.erase (found);
-    return true;
+    owner->endDownloadPass (std::move (failures));
 }
 
 //==============================================================================

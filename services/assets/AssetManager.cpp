@@ -5,6 +5,7 @@
 #include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -49,17 +50,50 @@ std::string AssetManager::getAssetsFolder() const
     return assetsFolder;
 }
 
-juce::File AssetManager::getAssetFile (const std::string& subFolder, const std::string& fileName) const
+juce::File AssetManager::getStoreFolder() const
 {
-    if (fileName.empty() || ! isSafeAssetFileName (fileName) || ! isSafeAssetFileName (subFolder))
+    // The store may itself be a link (moved to another disk, say): what it
+    // holds is what lies at its real path.
+    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
+    const std::unique_ptr<char, decltype (&std::free)> real (::realpath (store.getFullPathName().toRawUTF8(), nullptr), &std::free);
+
+    return real != nullptr ? juce::File (juce::String::fromUTF8 (real.get())) : store;
+}
+
+juce::File AssetManager::getAssetFolder (const std::string& subFolder) const
+{
+    if (! isSafeAssetFileName (subFolder))
         return {};
 
-    const auto store = juce::File (fromUtf8 (getAssetsFolder()));
-    auto folder = subFolder.empty() ? store : store.getChildFile (fromUtf8 (subFolder));
+    const auto store = getStoreFolder();
+
+    if (subFolder.empty())
+        return store;
+
+    const auto folder = store.getChildFile (fromUtf8 (subFolder));
+
+    // A sub-folder that is a link would take the store's writes and deletes
+    // to wherever it points.
+    if (! folder.isAChildOf (store) || folder.isSymbolicLink())
+        return {};
+
+    return folder;
+}
+
+juce::File AssetManager::getAssetFile (const std::string& subFolder, const std::string& fileName) const
+{
+    if (fileName.empty() || ! isSafeAssetFileName (fileName))
+        return {};
+
+    const auto folder = getAssetFolder (subFolder);
+
+    if (folder == juce::File())
+        return {};
+
     auto file = folder.getChildFile (fromUtf8 (fileName));
 
     // The names were checked above; this holds whatever they turn out to be.
-    if (! file.isAChildOf (store))
+    if (file.getParentDirectory() != folder || ! file.isAChildOf (getStoreFolder()))
         return {};
 
     return file;
@@ -69,9 +103,9 @@ bool AssetManager::assetFileExists (std::string fileName, std::string subFolder)
 {
     if (! subFolder.empty())
     {
-        const auto folder = juce::File (fromUtf8 (getAssetsFolder())).getChildFile (fromUtf8 (subFolder));
+        const auto folder = getAssetFolder (subFolder);
 
-        if (! isSafeAssetFileName (subFolder) || ! ensureFolderExists (folder))
+        if (folder == juce::File() || ! ensureFolderExists (folder))
             std::cout << "can't create directory" << std::endl;
     }
 
@@ -85,32 +119,67 @@ bool AssetManager::assetFileExists (std::string fileName, std::string subFolder)
 }
 
 //==============================================================================
-void AssetManager::fetchCatalogue (CatalogueCallback callback)
+bool AssetManager::beginActivity (Activity from, Activity to)
 {
-    if (packages != nullptr)
-        packages->clear();
+    const std::lock_guard<std::mutex> lock (activityLock);
 
-    droppedPackages.clear();
-    packages = nullptr;
-    selectedPackage = nullptr;
-    fxPacks = nullptr;
-    tagCollections = nullptr;
-    completePacks = 0;
+    if (activity != from)
+        return false;
 
-    ensureFolderExists (juce::File (fromUtf8 (getAssetsFolder())));
+    activity = to;
+    return true;
+}
 
-    bool answered = false;
+void AssetManager::endActivity()
+{
+    const std::lock_guard<std::mutex> lock (activityLock);
+    activity = Activity::none;
+}
 
-    server->getPackages (
-        [this, &callback, &answered] (bool ok, juce::String packagesText, juce::String samplesText,
-                                      juce::String tagsText, juce::String fxPacksText, juce::String fxSamplesText)
-        {
-            answered = true;
-            onCatalogue (ok, packagesText, samplesText, tagsText, fxPacksText, fxSamplesText, callback);
-        });
+bool AssetManager::fetchCatalogue (CatalogueCallback callback)
+{
+    if (! beginActivity (Activity::none, Activity::checking))
+        return false;
 
-    if (! answered && callback)
-        callback (false, 0, false);
+    CheckOutcome outcome;
+
+    {
+        // The check ends here whatever happens inside it.
+        const juce::ScopeGuard ended { [this] { endActivity(); } };
+
+        if (packages != nullptr)
+            packages->clear();
+
+        droppedPackages.clear();
+        packages = nullptr;
+        selectedPackage = nullptr;
+        fxPacks = nullptr;
+        tagCollections = nullptr;
+        completePacks = 0;
+
+        ensureFolderExists (juce::File (fromUtf8 (getAssetsFolder())));
+
+        server->getPackages (
+            [this, &outcome] (bool ok, juce::String packagesText, juce::String samplesText,
+                              juce::String tagsText, juce::String fxPacksText, juce::String fxSamplesText)
+            {
+                outcome = onCatalogue (ok, packagesText, samplesText, tagsText, fxPacksText, fxSamplesText);
+            });
+    }
+
+    // Reported once the check is over, so that what the callback starts
+    // (a download, or validation) is not taken for a second check.
+    if (outcome.ok && ! outcome.readable)
+    {
+        if (delegate != nullptr)
+            delegate->stateChanged (static_cast<int> (AssetLoadState::MissingPackages), 0.0);
+    }
+    else if (callback)
+    {
+        callback (outcome.ok, outcome.ok ? outcome.completePacks : 0, outcome.needsDownload);
+    }
+
+    return true;
 }
 
 template <typename Document>
@@ -138,17 +207,16 @@ std::unique_ptr<Document> AssetManager::readDocument (const char* what, const ju
     return nullptr;
 }
 
-void AssetManager::onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
-                                const juce::String& tagsText, const juce::String& fxPacksText,
-                                const juce::String& fxSamplesText, const CatalogueCallback& callback)
+AssetManager::CheckOutcome AssetManager::onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                                                      const juce::String& tagsText, const juce::String& fxPacksText,
+                                                      const juce::String& fxSamplesText)
 {
-    if (! ok)
-    {
-        if (callback)
-            callback (false, 0, false);
+    CheckOutcome outcome;
 
-        return;
-    }
+    if (! ok)
+        return outcome;
+
+    outcome.ok = true;
 
     // The new documents replace the old ones whole: a document that cannot
     // be read leaves none behind, never the previous check's.
@@ -159,12 +227,9 @@ void AssetManager::onCatalogue (bool ok, const juce::String& packagesText, const
     fxSampleWrapper = readDocument<FxSampleWrapper> ("fxSamples", fxSamplesText);
 
     if (packagesWrapper == nullptr || audioDataWrapper == nullptr || tagsWrapper == nullptr)
-    {
-        if (delegate != nullptr)
-            delegate->stateChanged (static_cast<int> (AssetLoadState::MissingPackages), 0.0);
+        return outcome;
 
-        return;
-    }
+    outcome.readable = true;
 
     packages = &packagesWrapper->packages;
     fxPacks = fxPacksWrapper != nullptr ? &fxPacksWrapper->fxPacks : nullptr;
@@ -216,13 +281,17 @@ void AssetManager::onCatalogue (bool ok, const juce::String& packagesText, const
         }
     }
 
-    if (callback)
-        callback (true, completePacks, needsDownload);
+    outcome.completePacks = completePacks;
+    outcome.needsDownload = needsDownload;
+    return outcome;
 }
 
 //==============================================================================
 void AssetManager::downloadAssets()
 {
+    if (! beginActivity (Activity::none, Activity::downloading))
+        return;
+
     if (delegate != nullptr)
         delegate->stateChanged (static_cast<int> (AssetLoadState::PreparingDownload), 1.0);
 
@@ -319,6 +388,28 @@ int AssetManager::countCompletePacks() const
 //==============================================================================
 void AssetManager::downloadsFinished (std::vector<Sample*> failedAssets)
 {
+    if (! beginActivity (Activity::none, Activity::validating))
+        return;
+
+    validate (std::move (failedAssets));
+}
+
+void AssetManager::endDownloadPass (std::vector<Sample*> failedAssets)
+{
+    {
+        const std::lock_guard<std::mutex> lock (activityLock);
+        activity = Activity::validating;
+    }
+
+    validate (std::move (failedAssets));
+}
+
+void AssetManager::validate (std::vector<Sample*> failedAssets)
+{
+    // Over when assetsReady has returned: until then the failure list names
+    // samples that a new check would free.
+    const juce::ScopeGuard ended { [this] { endActivity(); } };
+
     if (delegate != nullptr)
         delegate->stateChanged (static_cast<int> (AssetLoadState::Ready), 1.0);
 
@@ -431,6 +522,13 @@ void AssetManager::removeStaleWav (Sample* sample)
         return;
 
     const auto wav = file.withFileExtension ("wav");
+    const auto folder = wav.getParentDirectory();
+    const auto subFolder = folder == getStoreFolder() ? std::string() : folder.getFileName().toStdString();
+
+    // Only a file of the store goes: never one outside it, nor one reached
+    // through a sub-folder that is a link.
+    if (getAssetFile (subFolder, wav.getFileName().toStdString()) != wav)
+        return;
 
     if (wav.existsAsFile())
         wav.deleteFile();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,9 +42,11 @@ enum class AssetLoadState : int
 
 /**
     What the asset manager reports to the onboarding page. Both calls may
-    arrive on any thread: the catalogue worker, the framework's download
-    thread (progress) or the message thread; implementations must return at
-    once and hand any UI work to the message thread themselves.
+    arrive on any thread: the catalogue worker, the download worker
+    (progress) or the message thread; implementations must return at once,
+    hand any UI work to the message thread themselves, and never wait for
+    the message thread (Skip waits, on the message thread, for a progress
+    report in flight to return).
 */
 class AssetManagerDelegate
 {
@@ -53,10 +56,14 @@ public:
     /** A phase (an AssetLoadState as int) and its fraction in 0..1. */
     virtual void stateChanged (int state, double fraction) = 0;
 
-    /** Once per pass, after validation. failedAssets are the samples whose
-        download answered with a status other than 200 (still owned by the
-        catalogue). When AssetManager::selectedPackage is null at this point,
-        no package survived validation and the editor cannot be shown. */
+    /** Once per pass, after validation. failedAssets are the samples the
+        download could not bring into the store, for whatever reason (an
+        error status or no answer, a transfer that broke off or fell silent,
+        no address at all, as when the address request failed, or no place
+        to write them); files left queued by Skip are not among them. They
+        are still owned by the catalogue. When AssetManager::selectedPackage
+        is null at this point, no package survived validation and the editor
+        cannot be shown. */
     virtual void assetsReady (std::vector<Sample*> failedAssets) = 0;
 };
 
@@ -82,15 +89,31 @@ public:
     name from the catalogue. A name that could leave its folder names no file:
     it is never read, written or deleted.
 
+    Every store path is also checked on disk as it is used: a sub-folder that
+    is a link (to anywhere) names no file, so nothing is created, written,
+    renamed or deleted through it; its package's files count as missing and
+    cannot be fetched or validated. Links to single files stay inside the
+    store's own folders: they are replaced or removed, never written through.
+
+    One thing at a time: a catalogue check, a download (from downloadAssets
+    until its validation has reported), or a validation. A call that would
+    start one while another runs is refused: it returns at once, reports
+    nothing and changes nothing, and the one running ends as it would have
+    (with its own assetsReady). So a second fetchCatalogue during a pass can
+    neither free the packages that queued downloads point into nor pull the
+    list from under a validation.
+
     Threads: the phases follow one another, each member written by one thread
     at a time. fetchCatalogue and downloadAssets run on the calling thread (a
     worker of the onboarding page), up to the start of the first file;
-    downloadsFinished runs on the thread that ends the downloads (the message
+    validation runs on the thread that ends the downloads (the message
     thread after the last file or Skip, the caller's thread when nothing was
-    queued). packages and selectedPackage are then read and written on the
-    message thread. completePacks is atomic, and the downloader's counts are
-    under its own lock, so countCompletePacks may be called from the delegate
-    on any thread. Destroy the manager on the message thread.
+    queued or downloadsFinished is called directly). packages and
+    selectedPackage are then read and written on the message thread.
+    completePacks is atomic, the downloader's counts are under its own lock,
+    and the current activity under activityLock, so countCompletePacks may be
+    called from the delegate on any thread. Destroy the manager on the
+    message thread.
 */
 class AssetManager : public PackageCatalogue
 {
@@ -119,28 +142,49 @@ public:
         read, reports MissingPackages (0.0) to the delegate and does not call
         back. Otherwise calls back (true, completePacks, needsDownload).
         Replaces any earlier catalogue: packages, selectedPackage and the
-        other views are reset first. */
-    void fetchCatalogue (CatalogueCallback callback);
+        other views are reset first. The check is over before the callback
+        runs, so the callback may go on with downloadAssets or
+        downloadsFinished.
+
+        Returns false, without calling back or changing anything, while
+        another check, a download or a validation is in progress (see the
+        class comment); true otherwise. */
+    bool fetchCatalogue (CatalogueCallback callback);
 
     /** Reports PreparingDownload, asks the service on the calling thread for
         every pack's download addresses, queues every missing file and starts
         the downloader. A failed address request gives no addresses: nothing
-        can be fetched, and the pass still ends in downloadsFinished. */
+        can be fetched, every sample that was missing is listed as failed,
+        and the pass still ends in validation and assetsReady. Refused (does
+        nothing) while a check, another download or a validation runs. */
     void downloadAssets();
 
     /** Validation, on the calling thread: reports Ready, drops every package
         whose files are not all valid, prepares the rest (tags, cover,
         brands, tag colours and order), selects the first remaining package
         (null when none remains), then calls assetsReady with the list (when
-        the sample document exists). */
+        the sample document exists). The pass is over once assetsReady has
+        returned. Refused (does nothing) while a check, a download or
+        another validation runs: a running download ends in a validation of
+        its own. */
     void downloadsFinished (std::vector<Sample*> failedAssets);
 
     /** The store folder (a copy of assetsFolder). */
     virtual std::string getAssetsFolder() const;
 
+    /** The store folder at its real path (links resolved). */
+    juce::File getStoreFolder() const;
+
+    /** The store folder (at its real path), or its sub-folder of that name;
+        juce::File() when the name could leave the store or the sub-folder is
+        a link. */
+    juce::File getAssetFolder (const std::string& subFolder) const;
+
     /** The store file sub-folder/fileName (no sub-folder when empty), or
-        juce::File() when the name is empty or either part could leave its
-        folder. */
+        juce::File() when the name is empty, either part could leave its
+        folder, or the sub-folder is a link. Every file the manager and its
+        downloader create, write, rename or delete is named by this call, made
+        just before they touch it. */
     juce::File getAssetFile (const std::string& subFolder, const std::string& fileName) const;
 
     /** Passes a download fraction to the delegate: Ready when it is exactly
@@ -148,7 +192,8 @@ public:
     void reportProgress (double fraction);
 
     /** Packs complete at the catalogue check plus packs whose queued files
-        have all been handled. Any thread. */
+        have all been brought into the store during the download. Any
+        thread. */
     int countCompletePacks() const;
 
     /** Checks one sonic logo, preview or sample file (in the folder of its
@@ -219,9 +264,38 @@ public:
 
 private:
     //==============================================================================
-    void onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
-                      const juce::String& tagsText, const juce::String& fxPacksText,
-                      const juce::String& fxSamplesText, const CatalogueCallback& callback);
+    friend class AssetDownloader;
+
+    /** What the manager is doing; one at a time. */
+    enum class Activity
+    {
+        none,
+        checking,
+        downloading, ///< from downloadAssets until its validation has reported
+        validating
+    };
+
+    /** What a catalogue check found. */
+    struct CheckOutcome
+    {
+        bool ok = false;       ///< the service answered
+        bool readable = false; ///< the package, sample and tag documents were read
+        int completePacks = 0;
+        bool needsDownload = false;
+    };
+
+    /** Moves from one activity to another; false when the manager is not
+        doing from. Any thread. */
+    bool beginActivity (Activity from, Activity to);
+    void endActivity();
+
+    /** The downloader's end of a pass (queue empty or Skip): its validation. */
+    void endDownloadPass (std::vector<Sample*> failedAssets);
+    void validate (std::vector<Sample*> failedAssets);
+
+    CheckOutcome onCatalogue (bool ok, const juce::String& packagesText, const juce::String& samplesText,
+                              const juce::String& tagsText, const juce::String& fxPacksText,
+                              const juce::String& fxSamplesText);
     bool assetFileExists (std::string fileName, std::string subFolder);
     void onAssetUrls (bool ok, const juce::String& packagesText, const juce::String& samplesText,
                       const juce::String& fxSamplesText);
@@ -238,6 +312,9 @@ private:
     void mergeAddresses (const char* what, JsonWrapper* document, const juce::String& text);
 
     AlertBase* alertTarget = nullptr;
+
+    std::mutex activityLock;
+    Activity activity = Activity::none;
 
     /** Packages that failed validation, kept until the next check so that
         every Sample* handed to assetsReady stays valid. */

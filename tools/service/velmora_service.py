@@ -151,6 +151,7 @@ def load_users(path):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
     server_version = "VelmoraLocalService/1.0"
 
     # -------------------------------------------------------------------------

@@ -139,6 +139,12 @@ TEST (CatalogueJson, SafeAssetFileNames)
         { "x..wav", false },
         { ".", false },
         { std::string ("a\0b", 3), false },
+        { std::string (245, 'x') + ".wav", true }, // 249 bytes
+        { std::string (246, 'x') + ".wav", false }, // 250
+        { std::string (251, 'x') + ".wav", false }, // 255
+        { std::string (252, 'x') + ".wav", false }, // 256
+        { std::string (243, 'e') + "\xc3\xa9.wav", true }, // 249 bytes: the accent counts two
+        { std::string (244, 'e') + "\xc3\xa9.wav", false },
     };
 
     for (const auto& c : cases)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -253,7 +254,8 @@ TEST (AssetDownloader, AFileThatCannotStartIsDroppedAndItsPackStaysIncomplete)
     ASSERT_TRUE (run.delegate.waitForAssetsReady());
 
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "2/snare.flac" }));
-    EXPECT_TRUE (run.delegate.getLastFailures().empty());
+    EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "kick.wav" }))
+        << "a file the store cannot take is reported, not dropped in silence";
     EXPECT_EQ (run.manager.downloader->countCompletePacks(), 1);
     EXPECT_EQ (run.manager.countCompletePacks(), 3);
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2, 3 }));
@@ -482,10 +484,10 @@ TEST (AssetDownloader, AnIncompleteTransferLeavesNoFileAndIsFetchedAgain)
     {
         const char* name;
         nlohmann::json script;
-        bool listed; // among the failures (status other than 200)
+        bool listed; // among the failures (not brought into the store)
     } cases[] = {
-        { "broken off under status 200", { { "partial", 1000 } }, false },
-        { "broken off at once", { { "partial", 0 } }, false },
+        { "broken off under status 200", { { "partial", 1000 } }, true },
+        { "broken off at once", { { "partial", 0 } }, true },
         { "dropped unanswered", { { "close", true } }, true },
     };
 
@@ -557,4 +559,259 @@ TEST (AssetDownloader, PackKeysTellPackagesFromEffectPacks)
     EXPECT_TRUE (packKeyOf (&package) < packKeyOf (&fxPack));
     EXPECT_TRUE ((PackKey { 0, 13 }) < (PackKey { 1, 2 }));
     EXPECT_FALSE ((PackKey { 1, 2 }) < (PackKey { 1, 2 }));
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+long long msSince (Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+}
+
+/** The hidden download files anywhere in the store. */
+std::vector<std::string> partFilesInStore()
+{
+    std::vector<std::string> names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (CatalogueService::store(), true, ".*.part", juce::File::findFiles))
+        names.push_back (entry.getFile().getRelativePathFrom (CatalogueService::store()).toStdString());
+
+    return names;
+}
+
+/** Every sample file the catalogue names (samples, sonic logos, previews,
+    effect samples), sorted: what a first run fetches besides the covers. */
+std::vector<std::string> everySampleName (const CatalogueService& catalogue)
+{
+    const auto json = nlohmann::json::parse (catalogue.folder.getChildFile ("catalogue.json").loadFileAsString().toStdString());
+    std::vector<std::string> names;
+
+    for (const auto& sample : json["samples"])
+        names.push_back (sample["name"]);
+
+    for (const auto& package : json["packages"])
+    {
+        names.push_back (package["sonicLogo"]);
+        names.push_back (package["preview"]);
+    }
+
+    for (const auto& sample : json["fxSamples"])
+        names.push_back (sample["name"]);
+
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> sorted (std::vector<std::string> names)
+{
+    std::sort (names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeAndSkipEndsThePassAtOnce)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+
+    for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
+        inStore (path).deleteFile();
+
+    // The first file fetched: the service says nothing for a long while.
+    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });
+
+    CheckedManager run (catalogue);
+    const auto started = Clock::now();
+    run.manager.downloadAssets();
+    EXPECT_LT (msSince (started), 1000) << "starting a file never waits for the service";
+
+    catalogue.service.waitForRequests ("files/FX_7/whoosh.wav", 1);
+    ASSERT_TRUE (run.manager.downloader->isRunning());
+
+    // Posted messages and timers keep running while the file waits.
+    std::atomic<int> posted { 0 }, timed { 0 };
+    juce::MessageManager::callAsync ([&posted] { ++posted; });
+    juce::Timer::callAfterDelay (20, [&timed] { ++timed; });
+    const auto end = Clock::now() + std::chrono::seconds (2);
+
+    while ((posted == 0 || timed == 0) && Clock::now() < end)
+        pumpMessages (10);
+
+    EXPECT_EQ (posted.load(), 1);
+    EXPECT_EQ (timed.load(), 1);
+    EXPECT_TRUE (run.manager.downloader->isRunning());
+    EXPECT_EQ (run.delegate.getNumAssetsReady(), 0);
+
+    const auto skipped = Clock::now();
+    run.manager.downloader->cancel();
+    EXPECT_LT (msSince (skipped), 1000) << "Skip never waits for the service";
+    EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
+    EXPECT_TRUE (partFilesInStore().empty());
+
+    pumpMessages (300);
+    EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
+    EXPECT_FALSE (inStore ("FX_7/whoosh.wav").exists());
+    EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "FX_7/whoosh.wav" }));
+}
+
+TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
+{
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+    } cases[] = {
+        { "silent before its headers", { { "delay", 5 } } },
+        { "silent during its body", { { "partial", 1000 }, { "stall", 5 } } },
+    };
+
+    CatalogueService catalogue;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        catalogue.fillStore();
+        inStore ("1/kick.wav").deleteFile();
+        inStore ("2/snare.flac").deleteFile();
+
+        auto script = c.script;
+        script["path"] = "files/2/snare.flac";
+        catalogue.service.script (script);
+
+        CheckedManager run (catalogue);
+        run.manager.downloader->setTimeout (500);
+        const auto started = Clock::now();
+        run.manager.downloadAssets();
+        ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 10000));
+
+        // Given up after the time-out, long before the service would have
+        // gone on; the pass then goes on with the next file.
+        EXPECT_LT (msSince (started), 4000);
+        EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "snare.flac" }));
+        EXPECT_FALSE (inStore ("2/snare.flac").exists());
+        EXPECT_TRUE (sameBytes (inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
+        EXPECT_TRUE (partFilesInStore().empty());
+        EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 3 }));
+        EXPECT_EQ (run.manager.countCompletePacks(), 3) << "the pack with the silent file stays incomplete";
+    }
+}
+
+TEST (AssetDownloader, AFailedAddressRequestOnAFirstRunListsEverySample)
+{
+    const auto someAddresses = nlohmann::json { { "packages", nlohmann::json::array() },
+                                                { "samples", nlohmann::json::array() },
+                                                { "fxSamples", nlohmann::json::array() } };
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+    } cases[] = {
+        { "401", { { "status", 401 } } },
+        { "500", { { "status", 500 } } },
+        { "time-out", { { "delay", 4 } } },
+        { "malformed JSON", { { "body", "{\"samples\": [" } } },
+        { "errCode null", { { "json", { { "errCode", nullptr } } } } },
+        { "truncated", { { "json", someAddresses }, { "partial", 10 } } },
+        { "stalled", { { "json", someAddresses }, { "partial", 10 }, { "stall", 4 } } },
+        { "dropped", { { "close", true } } },
+        { "empty 200", { { "body", "" } } },
+    };
+
+    CatalogueService catalogue;
+    Server quick (catalogue.service.getBaseUrl(), 1000);
+    const auto user = LocalService::defaultUser();
+    quick.login (juce::String::fromUTF8 (user.mail.c_str()), juce::String::fromUTF8 (user.password.c_str()), [] (Server::LoginState) {});
+    const auto expected = everySampleName (catalogue);
+    ASSERT_EQ (expected.size(), 67u);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CatalogueService::store().deleteRecursively();
+
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&quick, &alert);
+        manager.delegate = &delegate;
+        const auto check = runCatalogueCheck (manager);
+        ASSERT_TRUE (check.ok && check.needsDownload);
+
+        auto script = c.script;
+        script["path"] = "api/v2/private/assets";
+        catalogue.service.script (script);
+
+        std::thread worker ([&manager] { manager.downloadAssets(); });
+        worker.join();
+        ASSERT_TRUE (delegate.waitForAssetsReady());
+
+        // The user learns that nothing could be fetched, file by file.
+        EXPECT_EQ (sorted (namesOf (delegate.getLastFailures())), expected);
+        EXPECT_TRUE (packageIdsOf (manager).empty());
+        EXPECT_EQ (manager.selectedPackage, nullptr);
+        EXPECT_TRUE (catalogue.fileRequests().empty());
+    }
+
+    // Nothing was kept, so the next start fetches everything.
+    CheckedManager next (catalogue);
+    EXPECT_EQ (next.check.completePacks, 0);
+    next.manager.downloadAssets();
+    ASSERT_TRUE (next.delegate.waitForAssetsReady());
+    EXPECT_TRUE (next.delegate.getLastFailures().empty());
+    EXPECT_EQ (packageIdsOf (next.manager), (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST (AssetDownloader, NamesUpTo249BytesAreStoredAndLongerOnesAreRefusedWithAnAlert)
+{
+    CatalogueService catalogue;
+
+    for (const size_t length : { 249u, 250u, 255u, 256u })
+    {
+        SCOPED_TRACE (length);
+        const auto name = std::string (length - 4, 'k') + ".wav";
+        const bool storable = length <= 249;
+        catalogue.restoreTexts();
+        catalogue.fillStore();
+
+        // Sample 101 of package 1 takes the long name.
+        catalogue.editCatalogue ([&name] (nlohmann::json& json)
+                                 {
+                                     for (auto& sample : json["samples"])
+                                         if (sample["id"] == 101)
+                                             sample["name"] = name;
+                                 });
+        catalogue.editAssets ([&name] (nlohmann::json& json)
+                              {
+                                  for (auto& sample : json["samples"])
+                                      if (sample["id"] == 101)
+                                          sample["sampleUrl"] = "{{BASE_URL}}files/1/" + name;
+                              });
+
+        if (storable)
+        {
+            ASSERT_TRUE (catalogue.servedFile ("1/kick.wav").copyFileTo (catalogue.servedFile ("1/" + juce::String (name))));
+        }
+
+        const auto requestsBefore = catalogue.fileRequests().size();
+        CheckedManager run (catalogue);
+        EXPECT_EQ (run.check.needsDownload, storable);
+        run.manager.downloadAssets();
+        ASSERT_TRUE (run.delegate.waitForAssetsReady());
+
+        EXPECT_TRUE (run.delegate.getLastFailures().empty());
+        EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 2, 3 }));
+
+        if (storable)
+        {
+            EXPECT_TRUE (run.alert.getReports().empty());
+            EXPECT_TRUE (sameBytes (inStore ("1/" + juce::String (name)), catalogue.servedFile ("1/kick.wav")));
+            EXPECT_EQ (run.manager.packages->front().samples.front()->name, name);
+        }
+        else
+        {
+            EXPECT_EQ (run.alert.getMessages(), (std::vector<std::string> { "File : " + name + " / unsafe file name" }));
+            EXPECT_EQ (catalogue.fileRequests().size(), requestsBefore);
+        }
+    }
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -166,6 +169,24 @@ std::vector<std::string> jsonErrors (const RecordingAlert& alert)
             messages.push_back (report.message);
 
     return messages;
+}
+
+/** One pass as the onboarding page runs it: the check on a worker, then the
+    download or the validation, until assetsReady. */
+void runPass (AssetManager& manager, RecordingDelegate& delegate)
+{
+    std::thread worker ([&manager]
+                        {
+                            manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
+                                                    {
+                                                        if (ok && needsDownload)
+                                                            manager.downloadAssets();
+                                                        else if (ok)
+                                                            manager.downloadsFinished ({});
+                                                    });
+                        });
+    worker.join();
+    ASSERT_TRUE (delegate.waitForAssetsReady());
 }
 } // namespace
 
@@ -708,19 +729,7 @@ TEST (AssetManagerStates, EachPassReportsItsSequenceAndEndsInOneAssetsReady)
         manager.delegate = &delegate;
 
         // The onboarding page's worker: the check, then its continuation.
-        std::thread worker ([&manager]
-                            {
-                                manager.fetchCatalogue ([&manager] (bool ok, int, bool needsDownload)
-                                                        {
-                                                            if (ok && needsDownload)
-                                                                manager.downloadAssets();
-                                                            else if (ok)
-                                                                manager.downloadsFinished ({});
-                                                        });
-                            });
-        worker.join();
-
-        ASSERT_TRUE (delegate.waitForAssetsReady());
+        runPass (manager, delegate);
         pumpMessages (50);
 
         std::vector<std::pair<int, double>> seen;
@@ -732,4 +741,218 @@ TEST (AssetManagerStates, EachPassReportsItsSequenceAndEndsInOneAssetsReady)
         EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
         EXPECT_EQ (manager.selectedPackage, &manager.packages->front());
     }
+}
+
+//==============================================================================
+// Links inside the store
+
+namespace
+{
+/** Every entry under folder, links not followed, with the bytes of each file. */
+std::map<std::string, std::string> snapshotOf (const juce::File& folder)
+{
+    std::map<std::string, std::string> entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+    {
+        const auto& file = entry.getFile();
+        juce::MemoryBlock bytes;
+
+        if (! file.isDirectory())
+            file.loadFileAsData (bytes);
+
+        entries[file.getRelativePathFrom (folder).toStdString()] = file.isDirectory() ? "(folder)" : bytes.toString().toStdString();
+    }
+
+    return entries;
+}
+
+} // namespace
+
+TEST (AssetStoreLinks, APackageFolderLinkedOutsideChangesNothingThere)
+{
+    CatalogueService catalogue;
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("outside");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        { "an empty folder, where the package's downloads would go", [] {} },
+        { "a copy of the package with a sample that is not audio",
+          [&outside, &catalogue]
+          {
+              ASSERT_TRUE (catalogue.servedFile ("1").copyDirectoryTo (outside));
+              ASSERT_TRUE (outside.getChildFile ("kick.wav").replaceWithText ("not audio"));
+          } },
+        { "a complete copy of the package beside a stale preview.wav",
+          [&outside, &catalogue]
+          {
+              ASSERT_TRUE (catalogue.servedFile ("1").copyDirectoryTo (outside));
+              ASSERT_TRUE (outside.getChildFile ("preview.wav").replaceWithText ("stale"));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        catalogue.fillStore();
+        outside.deleteRecursively();
+        ASSERT_TRUE (outside.createDirectory());
+        c.prepare();
+
+        ASSERT_TRUE (inStore ("1").deleteRecursively());
+        ASSERT_TRUE (outside.createSymbolicLink (inStore ("1"), true));
+        const auto before = snapshotOf (outside);
+        const auto requestsBefore = catalogue.fileRequests().size();
+
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, nullptr);
+        manager.delegate = &delegate;
+        runPass (manager, delegate);
+
+        EXPECT_EQ (snapshotOf (outside), before);
+        EXPECT_TRUE (inStore ("1").isSymbolicLink());
+        EXPECT_EQ (catalogue.fileRequests().size(), requestsBefore) << "nothing is fetched for a linked folder";
+
+        // The package cannot be kept, and its files are reported.
+        EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 2, 3 }));
+        const auto failures = delegate.getLastFailures();
+        EXPECT_FALSE (failures.empty());
+
+        for (const auto* sample : failures)
+            EXPECT_EQ (sample->packId, 1) << sample->name;
+    }
+}
+
+TEST (AssetStoreLinks, AStoreThatIsItselfALinkIsUsedAsUsual)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("elsewhere");
+    ASSERT_TRUE (CatalogueService::store().moveFileTo (elsewhere));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (CatalogueService::store(), true));
+    elsewhere.getChildFile ("1/kick.wav").deleteFile();
+    elsewhere.getChildFile ("sonic_logo_2.wav").deleteFile();
+
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, nullptr);
+    manager.delegate = &delegate;
+    runPass (manager, delegate);
+
+    EXPECT_TRUE (delegate.getLastFailures().empty());
+    EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "sonic_logo_2.wav", "1/kick.wav" }));
+    EXPECT_EQ (elsewhere.getChildFile ("1/kick.wav").getSize(), catalogue.servedFile ("1/kick.wav").getSize());
+    EXPECT_TRUE (CatalogueService::store().isSymbolicLink());
+}
+
+//==============================================================================
+// One thing at a time
+
+TEST (AssetPasses, ASecondCallWhileADownloadRunsIsRefusedAndThePassEndsOnce)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    inStore ("1/kick.wav").deleteFile();
+    inStore ("FX_7/whoosh.wav").deleteFile();
+
+    // The first file fetched keeps the download running.
+    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });
+
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, nullptr);
+    manager.delegate = &delegate;
+    ASSERT_TRUE (runCatalogueCheck (manager).needsDownload);
+    manager.downloadAssets();
+    catalogue.service.waitForRequests ("files/FX_7/whoosh.wav", 1);
+
+    const auto* list = manager.packages;
+    const auto numStates = delegate.getStates().size();
+    const auto numRequests = catalogue.service.getRequests().size();
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> call; // true when it did anything
+    } calls[] = {
+        { "a catalogue check",
+          [&manager]
+          {
+              bool calledBack = false;
+              const auto ran = manager.fetchCatalogue ([&calledBack] (bool, int, bool) { calledBack = true; });
+              return ran || calledBack;
+          } },
+        { "a download",
+          [&manager]
+          {
+              manager.downloadAssets();
+              return false;
+          } },
+        { "a validation",
+          [&manager]
+          {
+              manager.downloadsFinished ({});
+              return false;
+          } },
+    };
+
+    for (const auto& c : calls)
+    {
+        SCOPED_TRACE (c.name);
+
+        // From a worker, as the onboarding page would make it.
+        bool acted = true;
+        std::thread worker ([&acted, &c] { acted = c.call(); });
+        worker.join();
+
+        EXPECT_FALSE (acted);
+        EXPECT_EQ (manager.packages, list);
+        EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
+        EXPECT_TRUE (manager.downloader->isRunning());
+        EXPECT_EQ (delegate.getStates().size(), numStates);
+        EXPECT_EQ (delegate.getNumAssetsReady(), 0);
+        EXPECT_EQ (catalogue.service.getRequests().size(), numRequests);
+    }
+
+    manager.downloader->cancel();
+    pumpMessages (200);
+    EXPECT_EQ (delegate.getNumAssetsReady(), 1);
+    EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 2, 3 }));
+    EXPECT_EQ (manager.selectedPackage, &manager.packages->front());
+
+    // Once the pass is over, the next check runs.
+    EXPECT_TRUE (runCatalogueCheck (manager).called);
+}
+
+TEST (AssetPasses, TwoChecksAtOnceRunOne)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+    // The catalogue, as the service answers it, after a while.
+    const auto answer = nlohmann::json::parse (catalogue.folder.getChildFile ("catalogue.json").loadFileAsString().toStdString());
+    catalogue.service.script ({ { "path", "api/v2/private/packages" }, { "delay", 0.5 }, { "json", answer } });
+
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, nullptr);
+    manager.delegate = &delegate;
+
+    std::atomic<int> ran { 0 }, calledBack { 0 };
+    const auto check = [&manager, &ran, &calledBack]
+    {
+        if (manager.fetchCatalogue ([&calledBack] (bool ok, int, bool) { calledBack += ok ? 1 : 100; }))
+            ++ran;
+    };
+
+    std::thread first (check);
+    catalogue.service.waitForRequests ("api/v2/private/packages", 1);
+    std::thread second (check);
+    first.join();
+    second.join();
+
+    EXPECT_EQ (ran.load(), 1);
+    EXPECT_EQ (calledBack.load(), 1);
+    EXPECT_EQ (catalogue.service.getRequests ("api/v2/private/packages").size(), 1u);
+    EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
 }
