@@ -145,13 +145,18 @@ int main (int argc, char** argv)
     std::unique_ptr<PrivateXServer> xServer;
 
     if (runsDisplaySuite())
+    {
         xServer = std::make_unique<PrivateXServer>();
-    else if (std::getenv ("DISPLAY") == nullptr)
-        // Without DISPLAY, JUCE connects to ":0.0" as soon as anything asks
-        // for the desktop (a component's default look does). That may be a
-        // display test's private Xvfb, started in parallel, which then goes
-        // away under this process and ends it. No display it is.
-        ::setenv ("DISPLAY", ":65535", 1);
+    }
+    else
+    {
+        // Showing any component makes JUCE open the display, and with DISPLAY
+        // unset or empty it tries :0, which may be the private X server of a
+        // display test running beside this one: when that test ends, its
+        // server goes and takes this process down with it. A display name
+        // that no server answers keeps the other tests off every display.
+        ::setenv ("DISPLAY", ":none", 1);
+    }
 
     int result = 0;
 
