@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "model/project/JsonReading.h"
 #include "model/project/ProjectDataController.h"
 #include "services/files/AppSettings.h"
 
@@ -8,10 +9,6 @@
 
 namespace
 {
-/** A project document nests eight levels deep; anything far deeper is not
-    one, and would only cost stack in the recursive copies and dumps. */
-constexpr int maximumDepth = 32;
-
 ProjectOpenResult failure (ProjectOpenStatus status, juce::String error)
 {
     return { status, {}, std::move (error) };
@@ -41,24 +38,11 @@ std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileCon
                           ? juce::String::createStringFromData (fileContent.getData(), static_cast<int> (fileContent.getSize())).toStdString()
                           : std::string (static_cast<const char*> (fileContent.getData()), fileContent.getSize());
 
-    const nlohmann::json::parser_callback_t limitDepth = [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
-    {
-        if (depth > maximumDepth)
-            throw std::length_error ("JSON nested too deeply");
-
-        return true;
-    };
-
     try
     {
-        return nlohmann::json::parse (text, limitDepth);
+        return parseJsonWithDepthLimit (text);
     }
     catch (const nlohmann::json::exception& e)
-    {
-        if (error != nullptr)
-            *error = e.what();
-    }
-    catch (const std::length_error& e)
     {
         if (error != nullptr)
             *error = e.what();

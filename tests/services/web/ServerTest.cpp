@@ -203,6 +203,10 @@ TEST (ServerEncoding, JoinStringsAndArrayTexts)
 
 TEST (ServerEncoding, AnswerCheck)
 {
+    // Fifty thousand nested arrays: reading it as an answer would overflow
+    // the stack in the dumps that follow.
+    const auto deepAnswer = "{\"packages\":" + std::string (50000, '[') + std::string (50000, ']') + "}";
+
     struct Case
     {
         const char* body;
@@ -220,11 +224,12 @@ TEST (ServerEncoding, AnswerCheck)
         { R"({"errCode": 17})", true, false },
         { R"({"errCode": "x"})", true, false },
         { R"([{"errCode": null}])", true, false },
+        { deepAnswer.c_str(), false, true },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.body);
+        SCOPED_TRACE (std::string (c.body).substr (0, 40));
         bool ok = ! c.ok;
         const auto answer = Server::parseResponse (c.body, ok);
         EXPECT_EQ (ok, c.ok);
@@ -599,6 +604,10 @@ TEST (ServerOperations, LatestVersionAndCatalogueAnswers)
           true,
           { "", "[1]", "", "", "" } },
         { "failed", { { "status", 500 } }, false, { "", "", "", "", "" } },
+        { "nested fifty thousand deep",
+          { { "body", "{\"packages\":" + std::string (50000, '[') + std::string (50000, ']') + "}" } },
+          false,
+          { "", "", "", "", "" } },
     };
 
     for (const auto& c : catalogues)
