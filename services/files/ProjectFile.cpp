@@ -2,6 +2,7 @@
 
 #include "model/project/JsonReading.h"
 #include "model/project/ProjectDataController.h"
+#include "platform/files/FileReplacement.h"
 #include "services/files/AppSettings.h"
 
 #include <stdexcept>
@@ -56,10 +57,13 @@ bool writeProjectText (const juce::File& target, const std::string& text)
     if (target == juce::File() || ! target.getParentDirectory().createDirectory())
         return false;
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (target);
+
+    if (! replacement.isReady())
+        return false;
 
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
+        juce::FileOutputStream out (replacement.getTemporaryFile(), 16384);
 
         if (! out.openedOk() || ! out.write (text.data(), text.size()))
             return false;
@@ -72,7 +76,7 @@ bool writeProjectText (const juce::File& target, const std::string& text)
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return replacement.commit();
 }
 
 //==============================================================================
