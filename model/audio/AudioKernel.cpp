@@ -379,13 +379,15 @@ bool AudioKernel::writeMusicWav (const juce::File& file)
     stream.release();
 
     // flush() writes the final header and syncs the file, so a full disk
-    // shows in the stream's status before the writer closes it.
+    // shows in the stream's status, or in the file's size, before the writer
+    // closes it.
     if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()) || ! writer->flush()
         || output->getStatus().failed())
         return false;
 
+    const auto size = output->getPosition();
     writer.reset();
-    return replacement.commit();
+    return replacement.commit (size);
 }
 
 //==============================================================================

@@ -174,9 +174,12 @@ FileReplacement::~FileReplacement()
         ::unlink (temporary.getFullPathName().toRawUTF8());
 }
 
-bool FileReplacement::commit()
+bool FileReplacement::commit (juce::int64 expectedSize)
 {
     if (! ready || committed)
+        return false;
+
+    if (expectedSize >= 0 && temporary.getSize() != expectedSize)
         return false;
 
     if ((previousMode >= 0 && ::chmod (temporary.getFullPathName().toRawUTF8(), static_cast<mode_t> (previousMode)) != 0)

@@ -42,10 +42,14 @@ public:
     /** The file commit() replaces: the target with its links followed. */
     const juce::File& getTarget() const noexcept { return target; }
 
-    /** Syncs the temporary to the disk and renames it over the target. False
-        when any step fails; the target is then as it was, and the temporary
-        goes with this object. */
-    bool commit();
+    /** Syncs the temporary to the disk and renames it over the target. With
+        expectedSize (bytes), a temporary of another size is refused: a
+        writer that drops the rest of a short write (juce::FileOutputStream
+        does, when the disk or the file-size limit is reached during its last
+        flush) would otherwise replace a good file with a truncated one.
+        False when any step fails; the target is then as it was, and the
+        temporary goes with this object. */
+    bool commit (juce::int64 expectedSize = -1);
 
 private:
     //==============================================================================

@@ -76,7 +76,7 @@ bool writeProjectText (const juce::File& target, const std::string& text)
             return false;
     }
 
-    return replacement.commit();
+    return replacement.commit (static_cast<juce::int64> (text.size()));
 }
 
 //==============================================================================
