@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <thread>
@@ -347,7 +348,10 @@ TEST (ServerRequests, HeadersAndBodiesAsSent)
     const auto& login = requests[1];
     EXPECT_EQ (login.header ("Content-Type"), "application/json");
     EXPECT_FALSE (login.hasHeader ("Authorization"));
-    EXPECT_EQ (nlohmann::json::parse (login.body), (nlohmann::json { { "password", "open sesame" }, { "username", "anna@example.test" } }));
+    // The service never records a password; that it arrives unchanged shows
+    // in the sign-ins of PasswordsReachTheServiceUnchanged.
+    EXPECT_EQ (nlohmann::json::parse (login.body), (nlohmann::json { { "password", "********" }, { "username", "anna@example.test" } }));
+    EXPECT_EQ (login.body.find ("open sesame"), std::string::npos);
 
     const auto os = Server::escapeFormValue (juce::SystemStats::getOperatingSystemName()).toStdString();
     const std::map<std::string, std::string> expectedBodies {
@@ -494,6 +498,30 @@ TEST (ServerOperations, LoginStateTable)
     Server nowhere (refusing.getBaseUrl(), 2000);
     EXPECT_EQ (signIn (nowhere, "anna@example.test", "open sesame"), Server::LoginState::Failed);
     EXPECT_EQ (nowhere.getToken(), "");
+}
+
+TEST (ServerOperations, PasswordsReachTheServiceUnchanged)
+{
+    const char* passwords[] { "quote\"back\\slash", "tab\tnew\nline\r", "caf\xc3\xa9 \xf0\x9f\x8e\xb5", "{\"a\":1}", "%20&=+" };
+
+    LocalService::Options options;
+    options.users.clear();
+
+    for (size_t i = 0; i < std::size (passwords); ++i)
+        options.users.push_back ({ "user" + std::to_string (i) + "@example.test", passwords[i] });
+
+    LocalService service (options);
+    Server server (service.getBaseUrl());
+
+    for (const auto& user : options.users)
+    {
+        SCOPED_TRACE (user.password);
+        EXPECT_EQ (signIn (server, user.mail, user.password), Server::LoginState::LoggedIn);
+        EXPECT_EQ (signIn (server, user.mail, user.password + "x"), Server::LoginState::Rejected);
+    }
+
+    for (const auto& request : service.getRequests ("api/login_check"))
+        EXPECT_EQ (nlohmann::json::parse (request.body)["password"], "********");
 }
 
 TEST (ServerOperations, UserDetailsKeepDefaultsForMissingOrMistypedMembers)
