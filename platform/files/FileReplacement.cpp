@@ -182,8 +182,12 @@ bool FileReplacement::commit (juce::int64 expectedSize)
     if (expectedSize >= 0 && temporary.getSize() != expectedSize)
         return false;
 
-    if ((previousMode >= 0 && ::chmod (temporary.getFullPathName().toRawUTF8(), static_cast<mode_t> (previousMode)) != 0)
-        || ! syncPath (temporary, O_RDONLY)
+    // Best effort: a file system without permissions (a FAT stick) may
+    // refuse, and that must not cost the user the save.
+    if (previousMode >= 0)
+        ::chmod (temporary.getFullPathName().toRawUTF8(), static_cast<mode_t> (previousMode));
+
+    if (! syncPath (temporary, O_RDONLY)
         || ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         return false;
 

@@ -91,7 +91,7 @@ def masked_body(path, body):
     """The body as the request log may keep it: without any password."""
     try:
         value = json.loads(body.decode("utf-8"))
-    except ValueError:
+    except (ValueError, RecursionError):
         value = None
     if isinstance(value, dict):
         if "password" not in value:
@@ -409,7 +409,7 @@ class Handler(BaseHTTPRequestHandler):
             credentials = json.loads(body.decode("utf-8"))
             mail = credentials["username"]
             password = credentials["password"]
-        except (ValueError, KeyError, TypeError):
+        except (ValueError, KeyError, TypeError, RecursionError):
             self.send_json(400, {"code": 400, "message": "Invalid JSON."})
             return
         token = self.state.sign_in(mail, password)
