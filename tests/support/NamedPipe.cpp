@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-NamedPipe::NamedPipe (const juce::File& path) : file (path)
+NamedPipe::NamedPipe (const juce::File& path)
+    : file (path)
 {
     valid = ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
 
