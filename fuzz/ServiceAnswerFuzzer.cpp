@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 
 namespace
 {
@@ -28,7 +29,16 @@ std::string arrayText (const nlohmann::json& answer, const char* name)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The answer check tells every unreadable answer on std::cerr; at a
+    // million answers that line would cost more than the check itself.
+    std::cerr.rdbuf (nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
