@@ -5,6 +5,11 @@
 #
 # With VELMORA_SERVICE_URL set, no local service is started and Velmora talks
 # to that address instead.
+#
+# A service already on the port is used only when it proves that it belongs
+# to this user: it must answer a challenge with the key kept in this user's
+# private folder (see the service's --owner-key). Anyone else's service on
+# the port stops this script rather than receive the user's sign-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,15 +23,18 @@ fi
 
 port=47815
 demo="${XDG_DATA_HOME:-$HOME/.local/share}/Velmora-demo-service"
+service=tools/service/velmora_service.py
+key="$demo/service.key"
 
-answers() {
-    python3 - "$port" <<'PY'
-import sys, urllib.request
-try:
-    urllib.request.urlopen("http://127.0.0.1:%s/__test/ping" % sys.argv[1], timeout=1).read()
-except Exception:
-    sys.exit(1)
-PY
+mkdir -p "$demo"
+chmod 700 "$demo"
+if [ ! -s "$key" ]; then
+    (umask 077 && python3 -c 'import secrets; print(secrets.token_hex(32))' >"$key.part" && mv "$key.part" "$key")
+fi
+chmod 600 "$key"
+
+ours() {
+    python3 "$service" --check-owner --port "$port" --owner-key "$key"
 }
 
 service_pid=""
@@ -40,27 +48,33 @@ trap stop_service EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-if answers; then
-    echo "run.sh: a local service already answers on port $port; using it"
+if ours; then
+    echo "run.sh: your local service already answers on port $port; using it"
 else
     # The demo catalogue is generated afresh each time (deterministic, < 1 s).
     rm -rf "$demo/catalogue"
-    mkdir -p "$demo"
     "$dir/tools/velmora_make_catalogue" "$demo/catalogue" >&2
 
-    python3 tools/service/velmora_service.py --port "$port" \
+    python3 "$service" --port "$port" --owner-key "$key" \
         --users tools/service/demo-users.json --catalogue "$demo/catalogue" \
         --parent-pid $$ >"$demo/service.log" 2>&1 &
     service_pid=$!
 
+    started=""
     for _ in $(seq 1 100); do
-        answers && break
+        if ours; then
+            started=yes
+            break
+        fi
         if ! kill -0 "$service_pid" 2>/dev/null; then
-            echo "run.sh: the local service did not start; see $demo/service.log" >&2
-            exit 1
+            break
         fi
         sleep 0.1
     done
+    if [ -z "$started" ]; then
+        echo "run.sh: the local service did not start on port $port (is another program using it?); see $demo/service.log" >&2
+        exit 1
+    fi
     echo "run.sh: local service on http://127.0.0.1:$port/ (sign in as demo@velmora.local / velmora-demo)"
 fi
 

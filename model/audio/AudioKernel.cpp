@@ -8,6 +8,7 @@
 #include "platform/files/UserFolders.h"
 #include "model/catalogue/PackageCatalogue.h"
 #include "platform/files/SourceAudioFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/audio/AudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -354,13 +355,21 @@ bool AudioKernel::writeMusicWav (const juce::File& file)
     if (rate <= 0.0)
         return false;
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
+    // Written beside the target and put in place only when complete: a
+    // failed export leaves an earlier file of that name as it was.
+    FileReplacement replacement (file);
 
-    if (stream->failedToOpen() || ! stream->setPosition (0) || stream->truncate().failed())
+    if (! replacement.isReady())
         return false;
 
+    auto stream = std::make_unique<juce::FileOutputStream> (replacement.getTemporaryFile(), 16384);
+
+    if (stream->failedToOpen())
+        return false;
+
+    auto* const output = stream.get();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate,
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output, rate,
                                                                           static_cast<unsigned int> (buffer.getNumChannels()),
                                                                           24, {}, 0));
 
@@ -368,7 +377,17 @@ bool AudioKernel::writeMusicWav (const juce::File& file)
         return false;
 
     stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+
+    // flush() writes the final header and syncs the file, so a full disk
+    // shows in the stream's status, or in the file's size, before the writer
+    // closes it.
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()) || ! writer->flush()
+        || output->getStatus().failed())
+        return false;
+
+    const auto size = output->getPosition();
+    writer.reset();
+    return replacement.commit (size);
 }
 
 //==============================================================================

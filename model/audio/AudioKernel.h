@@ -171,8 +171,10 @@ public:
     double renderMusic (juce::AudioBuffer<float>& out);
 
     /** Writes renderMusic as a 24-bit PCM WAV file at the song's own rate,
-        replacing the file. False without music, with length 0 or when the
-        file cannot be written. Any thread. */
+        replacing the file only once the new one is complete (through
+        FileReplacement: links followed, permissions kept). False without
+        music, with length 0 or when the file cannot be written; an earlier
+        file of that name is then untouched. Any thread. */
     bool writeMusicWav (const juce::File& file);
 
     //==============================================================================

@@ -1,5 +1,7 @@
 #include "CatalogueJson.h"
 
+#include "model/project/JsonReading.h"
+
 #include <cmath>
 #include <limits>
 
@@ -83,7 +85,7 @@ bool getJsonBool (const nlohmann::json& value, const std::string& key)
 
 nlohmann::json parseJsonText (const std::string& text)
 {
-    return nlohmann::json::parse (text);
+    return parseJsonWithDepthLimit (text);
 }
 
 bool isSafeAssetFileName (const std::string& name)

@@ -32,9 +32,9 @@ int getJsonInt (const nlohmann::json& value, const std::string& key);
     @throws nlohmann::json::type_error (302) for anything but a boolean */
 bool getJsonBool (const nlohmann::json& value, const std::string& key);
 
-/** The whole text parsed as one JSON value.
+/** The whole text parsed as one JSON value, at most maximumJsonDepth deep.
     @throws nlohmann::json::parse_error for anything else, the empty text
-            included */
+            and deeper text included */
 nlohmann::json parseJsonText (const std::string& text);
 
 /** True when a file name from the catalogue can be used as a file name inside

@@ -28,6 +28,21 @@ Integer toInteger (const nlohmann::json& value)
 }
 } // namespace
 
+nlohmann::json parseJsonWithDepthLimit (const std::string& text)
+{
+    // The callback sees the depth of each array or object as it opens, so a
+    // text of fifty thousand brackets stops at the thirty-third.
+    const nlohmann::json::parser_callback_t limitDepth = [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
+    {
+        if (depth > maximumJsonDepth)
+            throw nlohmann::json::parse_error::create (101, 0, "JSON nested deeper than " + std::to_string (maximumJsonDepth) + " levels", nullptr);
+
+        return true;
+    };
+
+    return nlohmann::json::parse (text, limitDepth);
+}
+
 const nlohmann::json& jsonMember (const nlohmann::json& object, const char* key)
 {
     if (object.is_null())

@@ -3,6 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
+
+/** The deepest nesting of arrays and objects that a document read from a
+    file or from the web service may have: a value may sit inside at most
+    this many of them. A project nests eight levels, a
+    catalogue text four; anything far deeper is not one of ours, and would
+    only cost stack in the recursive copies and dumps of the JSON library. */
+constexpr int maximumJsonDepth = 32;
+
+/** Parses one whole JSON value, refusing text nested deeper than
+    maximumJsonDepth as the parser meets it (nothing deep is ever built).
+    Every text that comes from outside the program goes through here.
+    @throws nlohmann::json::parse_error for text that is not one JSON value,
+            the empty text included, and for text nested too deeply */
+nlohmann::json parseJsonWithDepthLimit (const std::string& text);
 
 /** Member key of a JSON object, or null when the object lacks it or is null
     itself, without copying anything. Readers of project files use it so that

@@ -151,7 +151,13 @@ juce::File privateTemporaryFolder()
 
 bool fileExists (const juce::File& file)
 {
-    return file.existsAsFile();
+    return file != juce::File() && fileExists (file.getFullPathName().toRawUTF8());
+}
+
+bool fileExists (const char* path)
+{
+    struct stat info {};
+    return path != nullptr && ::stat (path, &info) == 0 && S_ISREG (info.st_mode);
 }
 
 bool folderExists (const juce::File& folder)

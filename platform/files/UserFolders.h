@@ -33,8 +33,13 @@ juce::File desktopFolder();
     permissions). Returns an invalid juce::File when nothing can be created. */
 juce::File privateTemporaryFolder();
 
-/** True for an existing regular file (or a link to one). */
+/** True for an existing regular file (or a link to one). A folder, named
+    pipe, device or socket is not one: reading a pipe or a device as media
+    would block or never end. */
 bool fileExists (const juce::File& file);
+
+/** The same for a UTF-8 path, as the media functions take them. */
+bool fileExists (const char* path);
 
 /** True for an existing folder (or a link to one). */
 bool folderExists (const juce::File& folder);

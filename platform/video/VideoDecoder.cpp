@@ -1,5 +1,7 @@
 #include "VideoDecoder.h"
 
+#include "platform/files/UserFolders.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -101,6 +103,11 @@ juce::Result VideoDecoder::open (const juce::File& file)
 
     if (! file.existsAsFile())
         return juce::Result::fail (fileNotFoundText);
+
+    // A named pipe or a device would block FFmpeg's open (on the message
+    // thread, when the player loads) or never end.
+    if (! platform::fileExists (file))
+        return juce::Result::fail (invalidFormatText);
 
     auto* context = avformat_alloc_context();
     if (context == nullptr)

@@ -45,7 +45,8 @@ public:
 
     /** Opens a file and its best video stream and positions before the
         first frame. Fails with "File not found", "Invalid file format" (the
-        file cannot be read as media), "Unsupported stream" (no video
+        file cannot be read as media, or is no regular file: a named pipe, a
+        device), "Unsupported stream" (no video
         stream, no decoder for it, or a picture size it refuses) or
         FFmpeg's own text for other errors. A decoder opens one file once. */
     juce::Result open (const juce::File& file);

@@ -1,6 +1,8 @@
 #include "ProjectFile.h"
 
+#include "model/project/JsonReading.h"
 #include "model/project/ProjectDataController.h"
+#include "platform/files/FileReplacement.h"
 #include "services/files/AppSettings.h"
 
 #include <stdexcept>
@@ -8,10 +10,6 @@
 
 namespace
 {
-/** A project document nests eight levels deep; anything far deeper is not
-    one, and would only cost stack in the recursive copies and dumps. */
-constexpr int maximumDepth = 32;
-
 ProjectOpenResult failure (ProjectOpenStatus status, juce::String error)
 {
     return { status, {}, std::move (error) };
@@ -41,24 +39,11 @@ std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileCon
                           ? juce::String::createStringFromData (fileContent.getData(), static_cast<int> (fileContent.getSize())).toStdString()
                           : std::string (static_cast<const char*> (fileContent.getData()), fileContent.getSize());
 
-    const nlohmann::json::parser_callback_t limitDepth = [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
-    {
-        if (depth > maximumDepth)
-            throw std::length_error ("JSON nested too deeply");
-
-        return true;
-    };
-
     try
     {
-        return nlohmann::json::parse (text, limitDepth);
+        return parseJsonWithDepthLimit (text);
     }
     catch (const nlohmann::json::exception& e)
-    {
-        if (error != nullptr)
-            *error = e.what();
-    }
-    catch (const std::length_error& e)
     {
         if (error != nullptr)
             *error = e.what();
@@ -72,10 +57,13 @@ bool writeProjectText (const juce::File& target, const std::string& text)
     if (target == juce::File() || ! target.getParentDirectory().createDirectory())
         return false;
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (target);
+
+    if (! replacement.isReady())
+        return false;
 
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
+        juce::FileOutputStream out (replacement.getTemporaryFile(), 16384);
 
         if (! out.openedOk() || ! out.write (text.data(), text.size()))
             return false;
@@ -88,7 +76,7 @@ bool writeProjectText (const juce::File& target, const std::string& text)
             return false;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return replacement.commit (static_cast<juce::int64> (text.size()));
 }
 
 //==============================================================================

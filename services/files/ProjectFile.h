@@ -17,7 +17,10 @@ class ProjectDataController;
     A project file is one line of compact JSON (keys in byte order, UTF-8
     without a byte-order mark, no line end): the controller's toJson().
     Files are written through a hidden temporary file beside the target that
-    then replaces it, so a failed save never leaves an empty or partial file.
+    then replaces it (FileReplacement), so a failed save never leaves an empty
+    or partial file; a save through a symbolic link writes the linked file,
+    the previous file's permissions are kept, and temporaries left by a save
+    that was killed are removed by the next save of the same project.
 
     Message thread only.
 */
@@ -80,8 +83,8 @@ bool shouldAskToSaveChanges (const ProjectDataController& controller);
 std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileContent, juce::String* error = nullptr);
 
 /** Writes the text through a hidden temporary file in the target's folder
-    (created when missing) that then replaces the target. False, with the
-    target untouched, when any step fails. */
+    (created when missing) that then replaces the target, links followed.
+    False, with the target untouched, when any step fails. */
 bool writeProjectText (const juce::File& target, const std::string& text);
 
 /** The local file of a file URL; the empty file for any other URL. */

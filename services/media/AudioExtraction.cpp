@@ -1,6 +1,7 @@
 #include "AudioExtraction.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/files/UserFolders.h"
 
 extern "C"
 {
@@ -109,6 +110,10 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
     // extraction and be taken for the new input's sound.
     if (isRegularFileOrLink (outputPath))
         ::unlink (outputPath);
+
+    // FFmpeg would wait forever on a named pipe and read a device without end.
+    if (! platform::fileExists (inputPath))
+        fail ("Failed to open input file.");
 
     ffmpeg::InputPtr input;
     {

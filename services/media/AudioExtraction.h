@@ -18,7 +18,8 @@
     path holds nothing a reader could mistake for the new input's sound.
 
     Throws std::runtime_error with one of these texts:
-      "Failed to open input file."      the input cannot be opened
+      "Failed to open input file."      the input cannot be opened, or is not a
+                                        regular file (a named pipe, a device)
       "Failed to read stream info."     its streams cannot be read
       "No audio stream found."          no audio stream, or no decoder for it
       "Failed to open audio decoder."   the decoder cannot be set up

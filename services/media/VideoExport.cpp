@@ -1,6 +1,8 @@
 #include "VideoExport.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/UserFolders.h"
 
 extern "C"
 {
@@ -21,6 +23,7 @@ namespace
 {
 constexpr int64_t aacBitRate = 128000;
 constexpr int resamplerDrainChunk = 4096;
+constexpr const char* outputFailure = "Could not open output file";
 
 // Progress stays below this until the trailer is written, so that only the
 // finished file is ever reported as 1.
@@ -236,7 +239,7 @@ private:
 
         if ((res.output->oformat->flags & AVFMT_NOFILE) == 0
             && avio_open (&res.output->pb, outputPath, AVIO_FLAG_WRITE) < 0)
-            fail ("Could not open output file");
+            fail (outputFailure);
 
         if (avformat_write_header (res.output, nullptr) < 0)
             fail ("Error writing header");
@@ -509,9 +512,6 @@ private:
 
         if (av_write_trailer (res.output) < 0)
             fail ("Error writing trailer");
-
-        if (progress)
-            progress (1.0);
     }
 
     void drainDecoder()
@@ -608,14 +608,38 @@ MergeResult mergeVideoAndAudio (const char* videoPath,
                                 const char* outputPath,
                                 std::function<void (double)> progress)
 {
+    // FFmpeg would wait forever on a named pipe and read a device without
+    // end; only regular files are media here.
+    if (! platform::fileExists (videoPath))
+        return { false, "Could not open input video" };
+
+    if (! platform::fileExists (audioPath))
+        return { false, "Could not open input audio" };
+
+    // The export goes into a hidden file beside the output, which replaces
+    // the output only once it is complete: a failure part-way leaves an
+    // earlier export of that name as it was.
+    FileReplacement replacement (juce::File (juce::String::fromUTF8 (outputPath)));
+
+    if (! replacement.isReady())
+        return { false, outputFailure };
+
+    const auto temporaryPath = replacement.getTemporaryFile().getFullPathName().toStdString();
+
     try
     {
-        VideoMerger (videoPath, audioPath, outputPath, std::move (progress)).run();
+        VideoMerger (videoPath, audioPath, temporaryPath.c_str(), progress).run();
     }
     catch (const MergeFailure& failure)
     {
         return { false, failure.message };
     }
+
+    if (! replacement.commit())
+        return { false, outputFailure };
+
+    if (progress)
+        progress (1.0);
 
     return { true, {} };
 }

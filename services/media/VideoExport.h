@@ -21,17 +21,24 @@ struct MergeResult
     The sound is encoded whole even when it is longer than the picture, and
     the picture is copied whole when it is the longer one.
 
-    Paths are UTF-8. progress (may be empty) receives the fraction done, from
-    0 up to 1: it never goes back, stays below 1 while the file is written and
-    is called with exactly 1.0 once, after the trailer. With no known duration
-    the final 1.0 is its only call.
+    Paths are UTF-8. Inputs must be regular files (or links to them): anything
+    else fails at once with "Could not open input video" or "Could not open
+    input audio". The new file is written into a hidden temporary beside the
+    output (FileReplacement: links followed, permissions kept) that replaces
+    the output only after the trailer; any failure removes it and leaves an
+    earlier file at the output path as it was ("Could not open output file"
+    when the temporary cannot be made or put in place).
+
+    progress (may be empty) receives the fraction done, from 0 up to 1: it
+    never goes back, stays below 1 while the file is written and is called
+    with exactly 1.0 once, when the new file is in place. With no known
+    duration the final 1.0 is its only call.
 
     Media failures come back as a MergeResult with a fixed message (for example
     "Could not open input video", "No video stream in input video", "Could not
-    create output context"); once the output file was created, a failure leaves
-    what was written of it. An exception thrown by progress passes through,
-    after every FFmpeg object has been released. Sets FFmpeg's process-wide log
-    level to errors only.
+    create output context"). An exception thrown by progress passes through,
+    after every FFmpeg object has been released and the temporary removed.
+    Sets FFmpeg's process-wide log level to errors only.
 
     Runs entirely on the calling thread (a worker thread in the application),
     and so does progress.

@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "model/project/JsonReading.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -502,7 +504,9 @@ nlohmann::json Server::parseResponse (const juce::String& body, bool& ok)
 
     try
     {
-        answer = nlohmann::json::parse (body.toStdString());
+        // Depth-limited: an answer of fifty thousand nested brackets would
+        // otherwise overflow the stack in the dumps and copies that follow.
+        answer = parseJsonWithDepthLimit (body.toStdString());
     }
     catch (const nlohmann::json::parse_error& e)
     {

@@ -151,8 +151,8 @@ public:
         to a sign-in again, which then owns the callback. */
     void runRequest (Request request);
 
-    /** The answer check: null and false for an empty or unreadable body;
-        otherwise the parsed value, ok unless it is an object whose
+    /** The answer check: null and false for an empty or unreadable body
+        (text nested deeper than maximumJsonDepth is unreadable); otherwise the parsed value, ok unless it is an object whose
         "errCode" is null. */
     static nlohmann::json parseResponse (const juce::String& body, bool& ok);
 

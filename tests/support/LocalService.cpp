@@ -159,6 +159,18 @@ LocalService::LocalService (Options options)
         arguments.push_back (options.catalogueFolder.getFullPathName().toStdString());
     }
 
+    if (options.testControl)
+        arguments.push_back ("--test-control");
+
+    for (const auto& [option, file] : { std::pair { "--owner-key", options.ownerKey }, std::pair { "--request-log", options.requestLog } })
+    {
+        if (file != juce::File())
+        {
+            arguments.push_back (option);
+            arguments.push_back (file.getFullPathName().toStdString());
+        }
+    }
+
     std::vector<char*> argv;
 
     for (auto& argument : arguments)
@@ -188,7 +200,10 @@ LocalService::LocalService (Options options)
         if (port == 0 && portFile.existsAsFile())
             port = portFile.loadFileAsString().trim().getIntValue();
 
-        if (port != 0 && exchange (port, "GET", "__test/ping", {}).status == 200)
+        // Without its control paths the service is ready once it answers
+        // anything at all.
+        if (port != 0 && (options.testControl ? exchange (port, "GET", "__test/ping", {}).status == 200
+                                               : exchange (port, "GET", "files/", {}).status != 0))
             return;
 
         int status = 0;

@@ -15,7 +15,8 @@
     to end. The service also stops by itself when the test process is gone.
 
     Tests script its answers per path and read its request log through the
-    service's /__test/ control paths. Calls block; use them from the test's
+    service's /__test/ control paths, which the fixture turns on (the service
+    serves them only when asked to). Calls block; use them from the test's
     own thread.
 */
 class LocalService final
@@ -47,6 +48,13 @@ public:
     {
         std::vector<User> users { defaultUser() };
         juce::File catalogueFolder; ///< catalogue.json, assets.json and files/
+
+        /** The /__test/ paths; without them script(), getRequests() and the
+            other control calls throw. */
+        bool testControl = true;
+
+        juce::File ownerKey;   ///< --owner-key: the secret /__owner proves
+        juce::File requestLog; ///< --request-log: every request as a JSON line
     };
 
     /** Anna, the default user: "anna@example.test" / "open sesame". */

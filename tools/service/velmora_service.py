@@ -23,7 +23,8 @@ arrays "packages", "samples", "tagCollections", "fxPacks", "fxSamples"),
 assets.json (the arrays "packages", "samples", "fxSamples") and files/. Every
 "{{BASE_URL}}" in the two JSON files is replaced by this service's base URL.
 
-For tests, control paths under /__test/ (never recorded):
+For tests, and only when started with --test-control, control paths under
+/__test/ (never recorded); without that option they do not exist:
 
   GET  /__test/ping                 "ok" once the service answers
   GET  /__test/requests             the request log: [{method, path, headers, body}]
@@ -47,32 +48,68 @@ For tests, control paths under /__test/ (never recorded):
                                     e.g. "401 once": {"path": P, "status": 401}
                                     and an application error: {"json": {"errCode": null}}
 
+Passwords are never recorded: in the request log (in memory and in
+--request-log) every "password" member of a JSON body shows as "********",
+and a sign-in body that is not a JSON object is left out.
+
+Proof of ownership: with --owner-key FILE (a secret only its user can read),
+"POST /__owner" with a random challenge as its body answers the challenge's
+HMAC-SHA256 under that key, in hexadecimal. "--check-owner --port P
+--owner-key FILE" starts no service: it asks the one on port P for that
+proof and exits with 0 only when the answer is right. scripts/run.sh uses it
+to tell a service of its own user from anyone else's on the same port.
+
 Options: --port (0 picks a free one), --port-file FILE (the chosen port is
 written there once the service listens), --users FILE, --catalogue DIR,
---request-log FILE (JSON lines), --base-url URL, --latest-version TEXT,
---parent-pid PID (stop when that process has gone).
+--request-log FILE (JSON lines, readable by its owner only), --base-url URL,
+--latest-version TEXT, --parent-pid PID (stop when that process has gone),
+--test-control (the /__test/ paths), --owner-key FILE, --check-owner.
 """
 
 import argparse
 import base64
+import hashlib
+import hmac
 import json
 import os
 import secrets
 import sys
 import threading
 import time
+import urllib.error
 import urllib.parse
+import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 DEFAULT_PORT = 47815
 BASE_URL_MARK = "{{BASE_URL}}"
+PASSWORD_MASK = "********"
+LOGIN_PATH = "api/login_check"
+
+
+def masked_body(path, body):
+    """The body as the request log may keep it: without any password."""
+    try:
+        value = json.loads(body.decode("utf-8"))
+    except (ValueError, RecursionError):
+        value = None
+    if isinstance(value, dict):
+        if "password" not in value:
+            return body
+        value["password"] = PASSWORD_MASK
+        return json.dumps(value).encode("utf-8")
+    # A sign-in body of any other form may still hold a password.
+    return b"" if path == LOGIN_PATH else body
 
 
 class ServiceState:
     """Everything the request threads share, under one lock."""
 
-    def __init__(self, users, catalogue_dir, request_log_path, latest_version):
+    def __init__(self, users, catalogue_dir, request_log_path, latest_version,
+                 test_control=False, owner_key=None):
         self.lock = threading.Lock()
+        self.test_control = test_control
+        self.owner_key = owner_key
         self.users = users
         self.catalogue_dir = catalogue_dir
         self.request_log_path = request_log_path
@@ -84,9 +121,12 @@ class ServiceState:
 
     def record(self, entry):
         with self.lock:
-            self.requests.append(entry)
+            # Kept in memory only for /__test/requests.
+            if self.test_control:
+                self.requests.append(entry)
             if self.request_log_path:
-                with open(self.request_log_path, "a", encoding="utf-8") as log:
+                descriptor = os.open(self.request_log_path, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
+                with open(descriptor, "a", encoding="utf-8") as log:
                     log.write(json.dumps(entry) + "\n")
 
     def take_script(self, path):
@@ -207,16 +247,21 @@ class Handler(BaseHTTPRequestHandler):
         path = self.route()
         body = self.read_body()
 
-        if path.startswith("__test/"):
+        if path.startswith("__test/") and self.state.test_control:
             self.control(method, path[len("__test/"):], body)
             return
 
+        if path == "__owner" and self.state.owner_key is not None:
+            self.prove_owner(method, body)
+            return
+
+        logged = masked_body(path, body)
         self.state.record({
             "method": method,
             "path": path,
             "headers": [[name, value] for name, value in self.headers.items()],
-            "body": body.decode("utf-8", errors="replace"),
-            "bodyBase64": base64.b64encode(body).decode("ascii"),
+            "body": logged.decode("utf-8", errors="replace"),
+            "bodyBase64": base64.b64encode(logged).decode("ascii"),
             "time": time.time(),
         })
 
@@ -285,6 +330,13 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     # -------------------------------------------------------------------------
+    def prove_owner(self, method, challenge):
+        if method != "POST" or not 16 <= len(challenge) <= 256:
+            self.send_json(400, {"message": "a challenge of 16 to 256 bytes is needed"})
+            return
+        answer = hmac.new(self.state.owner_key, challenge, hashlib.sha256).hexdigest()
+        self.send(200, answer, "text/plain")
+
     def control(self, method, what, body):
         if what == "ping":
             self.send(200, "ok", "text/plain")
@@ -358,7 +410,7 @@ class Handler(BaseHTTPRequestHandler):
             credentials = json.loads(body.decode("utf-8"))
             mail = credentials["username"]
             password = credentials["password"]
-        except (ValueError, KeyError, TypeError):
+        except (ValueError, KeyError, TypeError, RecursionError):
             self.send_json(400, {"code": 400, "message": "Invalid JSON."})
             return
         token = self.state.sign_in(mail, password)
@@ -388,6 +440,26 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, data, "application/octet-stream")
 
 
+def read_owner_key(path):
+    with open(path, "rb") as source:
+        return source.read().strip()
+
+
+def check_owner(host, port, key):
+    """0 when the service on host:port proves that it holds key, else 1."""
+    challenge = secrets.token_hex(32).encode("ascii")
+    expected = hmac.new(key, challenge, hashlib.sha256).hexdigest()
+    # Straight to the address: never through a proxy of the environment.
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    request = urllib.request.Request("http://%s:%d/__owner" % (host, port), data=challenge, method="POST")
+    try:
+        with opener.open(request, timeout=2) as response:
+            answer = response.read(256).decode("ascii", errors="replace").strip()
+    except (OSError, urllib.error.URLError, ValueError):
+        return 1
+    return 0 if hmac.compare_digest(answer, expected) else 1
+
+
 def watch_parent(parent_pid, server):
     while True:
         time.sleep(0.5)
@@ -410,9 +482,26 @@ def main():
     parser.add_argument("--latest-version", default="1.2.24")
     parser.add_argument("--parent-pid", type=int)
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--test-control", action="store_true",
+                        help="serve the /__test/ paths that script answers and read the request log")
+    parser.add_argument("--owner-key", help="file holding the secret that /__owner proves")
+    parser.add_argument("--check-owner", action="store_true",
+                        help="start nothing: exit 0 when the service on --port proves --owner-key, else 1")
     args = parser.parse_args()
 
-    state = ServiceState(load_users(args.users), args.catalogue, args.request_log, args.latest_version)
+    owner_key = None
+    if args.owner_key:
+        owner_key = read_owner_key(args.owner_key)
+        if len(owner_key) < 16:
+            parser.error("--owner-key: the key file holds fewer than 16 bytes")
+
+    if args.check_owner:
+        if owner_key is None:
+            parser.error("--check-owner needs --owner-key")
+        sys.exit(check_owner(args.host, args.port, owner_key))
+
+    state = ServiceState(load_users(args.users), args.catalogue, args.request_log, args.latest_version,
+                         args.test_control, owner_key)
 
     ThreadingHTTPServer.daemon_threads = True
     server = ThreadingHTTPServer((args.host, args.port), Handler)

@@ -8,6 +8,7 @@
 #include "services/media/AudioExtraction.h"
 #include "platform/audio/AudioFormats.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,38 @@ TEST_F (AudioKernelTest, WavExportHoldsTheMusicAtTheSongsOwnRate)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         ASSERT_TRUE (kernel.writeMusicWav (file));
     }
+}
+
+TEST_F (AudioKernelTest, AWavExportThatFailsLeavesTheEarlierFileAsItWas)
+{
+    makeMusic (3.0);
+    const auto complete = testsound::scratchFile ("complete.wav");
+    ASSERT_TRUE (kernel.writeMusicWav (complete));
+    const auto fullSize = static_cast<rlim_t> (complete.getSize());
+
+    const auto file = testsound::scratchFile ("export.wav");
+    const auto folder = file.getParentDirectory();
+
+    // The disk fills up in the header, in the middle and in the very last
+    // write of the file.
+    for (const auto limit : { rlim_t { 20 }, fullSize / 2, fullSize - 1 })
+    {
+        SCOPED_TRACE (static_cast<int64_t> (limit));
+        ASSERT_TRUE (file.replaceWithText ("the earlier export"));
+        const auto before = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
+
+        {
+            const ScopedFileSizeLimit diskFull (limit);
+            EXPECT_FALSE (kernel.writeMusicWav (file));
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), "the earlier export");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), before)
+            << "a temporary was left behind";
+    }
+
+    ASSERT_TRUE (kernel.writeMusicWav (file));
+    EXPECT_EQ (file.getSize(), complete.getSize());
 }
 
 TEST_F (AudioKernelTest, ADeviceRateChangeRendersTheSongsAgainAtTheNewRate)

@@ -3,6 +3,7 @@
 #include "model/catalogue/FxSampleWrapper.h"
 #include "model/catalogue/PackagesWrapper.h"
 #include "model/catalogue/TagsWrapper.h"
+#include "model/project/JsonReading.h"
 
 #include "support/RecordingAlert.h"
 
@@ -86,4 +87,40 @@ TEST (JsonWrapper, BaseAndTagDocumentIgnoreDownloadInformation)
     tags.updateFromJson ("not json at all");
     EXPECT_EQ (tags.collections.at ("Mood").tags, (std::vector<std::string> { "Calm" }));
     EXPECT_TRUE (tags.json.is_array());
+}
+
+TEST (JsonWrapper, TextNestedTooDeeplyIsUnreadableForEveryDocumentAndMerge)
+{
+    // A samples element carrying a member nested thirty thousand deep: read
+    // whole, copying it into a record would recurse once per level.
+    const auto deepMember = std::string (30000, '[') + std::string (30000, ']');
+    const auto deepText = R"([{"id": 1, "name": "deep.wav", "type": "loop", "subType": "drums", "extra": )" + deepMember + "}]";
+
+    for (const auto& kind : documentKinds)
+    {
+        SCOPED_TRACE (kind.kind);
+        RecordingAlert alert;
+        EXPECT_THROW (kind.build (deepText, &alert), json::parse_error);
+        EXPECT_TRUE (alert.getReports().empty());
+    }
+
+    // The merges parse before they change anything.
+    const auto deepUrls = R"([{"id": 1, "sampleUrl": "https://x.test/a.wav", "imageUrl": "https://x.test/c.png", "extra": )" + deepMember + "}]";
+    AudioDataWrapper samples (R"([{"id": 1, "name": "a.wav", "type": "loop", "subType": "drums"}])", nullptr);
+    PackagesWrapper packages (R"([{"id": 1, "tempo": 90, "name": "P"}])", nullptr);
+    FxSampleWrapper fxSamples (R"([{"id": 1, "name": "w.wav"}])", nullptr);
+    FxPacksWrapper fxPacks ("[]", nullptr);
+
+    EXPECT_THROW (samples.updateFromJson (deepUrls), json::parse_error);
+    EXPECT_THROW (packages.updateFromJson (deepUrls), json::parse_error);
+    EXPECT_THROW (fxSamples.updateFromJson (deepUrls), json::parse_error);
+    EXPECT_THROW (fxPacks.updateFromJson (deepUrls), json::parse_error);
+    EXPECT_EQ (samples.samples[0]->sampleUrl, "");
+    EXPECT_EQ (packages.packages[0].imageUrl, "");
+    EXPECT_EQ (fxSamples.samples[0]->sampleUrl, "");
+
+    // An element nested as deep as the limit allows still reads.
+    const auto allowed = R"([{"id": 1, "name": "ok.wav", "type": "loop", "subType": "drums", "extra": )"
+                         + std::string (maximumJsonDepth - 2, '[') + "1" + std::string (maximumJsonDepth - 2, ']') + "}]";
+    EXPECT_EQ (AudioDataWrapper (allowed, nullptr).samples.size(), 1u);
 }

@@ -123,3 +123,42 @@ TEST (UserFolders, ExistenceTests)
     EXPECT_FALSE (platform::folderExists (file));
     EXPECT_FALSE (platform::fileExists (home().getChildFile ("missing")));
 }
+
+TEST (UserFolders, OnlyRegularFilesAndLinksToThemAreFiles)
+{
+    const auto file = home().getChildFile ("clip.mp4");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto pipe = home().getChildFile ("pipe.mp4");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto link = [] (const juce::File& target, const juce::File& at)
+    {
+        EXPECT_EQ (::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+        return at;
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::File file;
+        bool isFile;
+    } cases[] = {
+        { "regular file", file, true },
+        { "link to it", link (file, home().getChildFile ("link.mp4")), true },
+        { "named pipe", pipe, false },
+        { "link to the pipe", link (pipe, home().getChildFile ("pipe-link.mp4")), false },
+        { "device", juce::File ("/dev/zero"), false },
+        { "folder", home(), false },
+        { "dangling link", link (home().getChildFile ("gone.mp4"), home().getChildFile ("dangling.mp4")), false },
+        { "invalid file", juce::File(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (platform::fileExists (c.file), c.isFile);
+        EXPECT_EQ (platform::fileExists (c.file.getFullPathName().toRawUTF8()), c.isFile);
+    }
+
+    EXPECT_FALSE (platform::fileExists (static_cast<const char*> (nullptr)));
+}

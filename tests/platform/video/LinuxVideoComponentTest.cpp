@@ -1,6 +1,7 @@
 #include "platform/video/LinuxVideoComponent.h"
 
 #include "support/MediaFixtures.h"
+#include "support/NamedPipe.h"
 #include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,10 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
     const auto sound = folder.getChildFile ("sound.mp4");
     ASSERT_TRUE (testmedia::runFfmpeg ({ "-f", "lavfi", "-i", "sine=duration=0.3", "-c:a", "aac", sound.getFullPathName() }));
 
+    // Loading runs on the message thread: a pipe waited on would freeze it.
+    const NamedPipe pipe (folder.getChildFile ("pipe.mp4"));
+    ASSERT_TRUE (pipe.isValid());
+
     struct Case
     {
         const char* name;
@@ -97,6 +102,8 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
         { "text file named .mp4", urlOf (text), "Invalid file format" },
         { "video once more", urlOf (good), nullptr },
         { "sound only", urlOf (sound), "Unsupported stream" },
+        { "video before a pipe", urlOf (good), nullptr },
+        { "named pipe named .mp4", urlOf (pipe.getFile()), "Invalid file format" },
         { "web address", juce::URL ("https://example.com/clip.mp4"), "File not found" },
         { "video a last time", urlOf (good), nullptr },
         { "the same video replaces itself", urlOf (good), nullptr },
@@ -140,6 +147,7 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
 
     pumpFor (50);
     EXPECT_TRUE (log.events.empty());
+    EXPECT_FALSE (pipe.wasOpenedForReading());
 
     video.setAudioVolume (0.0f);
     EXPECT_EQ (video.getAudioVolume(), 0.0f);

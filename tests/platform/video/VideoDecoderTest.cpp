@@ -1,6 +1,7 @@
 #include "platform/video/VideoDecoder.h"
 
 #include "support/MediaFixtures.h"
+#include "support/NamedPipe.h"
 #include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ TEST (VideoDecoder, SeekLandsOnTheFrameOnScreenAtTheTarget)
 TEST (VideoDecoder, OpenSaysWhyAFileCannotBeShown)
 {
     const auto folder = testmedia::makeScratchFolder();
+    const NamedPipe pipe (folder.getChildFile ("pipe.mp4"));
+    ASSERT_TRUE (pipe.isValid());
 
     struct Case
     {
@@ -122,6 +125,8 @@ TEST (VideoDecoder, OpenSaysWhyAFileCannotBeShown)
     const Case cases[] = {
         { "missing file", [&] { return folder.getChildFile ("missing.mp4"); }, "File not found" },
         { "folder", [&] { return folder; }, "File not found" },
+        { "named pipe named .mp4", [&] { return pipe.getFile(); }, "Invalid file format" },
+        { "device", [] { return juce::File ("/dev/zero"); }, "Invalid file format" },
         { "text file named .mp4", [&]
           {
               const auto file = folder.getChildFile ("notes.mp4");
@@ -170,6 +175,8 @@ TEST (VideoDecoder, OpenSaysWhyAFileCannotBeShown)
         EXPECT_FALSE (decoder.seek (0.5));
         EXPECT_FALSE (decoder.getFrameImage().isValid());
     }
+
+    EXPECT_FALSE (pipe.wasOpenedForReading());
 }
 
 TEST (VideoDecoder, OpensDamagedAndUnusualFilesWithoutFailing)

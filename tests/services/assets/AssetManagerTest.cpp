@@ -278,6 +278,7 @@ TEST (CatalogueCheck, AFailedAnswerCallsBackFalseAndReadsNothing)
         { "not signed in", { { "status", 401 } } },
         { "dropped connection", { { "close", true } } },
         { "not JSON", { { "body", "{\"packages\": [" } } },
+        { "nested fifty thousand deep", { { "body", "{\"packages\":" + std::string (50000, '[') + std::string (50000, ']') + "}" } } },
         { "application error", { { "json", { { "errCode", nullptr } } } } },
     };
 

@@ -2,9 +2,13 @@
 
 #include "services/files/AppSettings.h"
 #include "support/FakeCatalogue.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProjectFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -144,6 +148,79 @@ TEST_F (ProjectFileTest, AFailedSaveKeepsTheProjectDirtyAndTheFilesAsTheyWere)
         EXPECT_EQ (filesInFolder(), files);
         EXPECT_EQ (plain.loadFileAsString(), "keep me");
     }
+}
+
+TEST_F (ProjectFileTest, AFileSizeLimitFailsTheSaveAndKeepsThePreviousFile)
+{
+    makeCurrentProject();
+    const auto target = folder.getChildFile ("limited.zelq");
+    ASSERT_TRUE (target.replaceWithText ("the previous project"));
+    const auto before = state();
+    const auto files = filesInFolder();
+
+    {
+        const ScopedFileSizeLimit limit (64);
+        EXPECT_FALSE (saveProject (juce::URL (target), controller, settings));
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "the previous project");
+    EXPECT_EQ (filesInFolder(), files);
+    EXPECT_EQ (state(), before);
+}
+
+TEST_F (ProjectFileTest, SavingThroughALinkWritesTheLinkedProjectAndKeepsItsPermissions)
+{
+    makeCurrentProject();
+    const auto real = folder.getChildFile ("real/private.zelq");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText ("old text"));
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto link = folder.getChildFile ("shortcut.zelq");
+    ASSERT_EQ (::symlink ("real/private.zelq", link.getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_TRUE (saveProject (juce::URL (link), controller, settings));
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode)) << "the link was replaced by a file";
+    ASSERT_EQ (::stat (real.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_EQ (readBytes (real), controller.toJson().dump());
+    EXPECT_EQ (settings.getRecentProjects()[0], juce::URL (link).toString (false));
+    juce::StringArray expectedFiles { "real", "real/private.zelq", "shortcut.zelq", video.getFileName() };
+    expectedFiles.sort (false);
+    EXPECT_EQ (filesInFolder().joinIntoString ("|"), expectedFiles.joinIntoString ("|"));
+}
+
+TEST_F (ProjectFileTest, TheNextSaveRemovesTemporariesOfASaveThatWasKilled)
+{
+    makeCurrentProject();
+    const auto target = folder.getChildFile ("song.zelq");
+    ASSERT_TRUE (saveProject (juce::URL (target), controller, settings));
+
+    // What a save killed mid-write leaves: a hidden, full-size temporary
+    // named as every save of this program names it, from before this run.
+    juce::File killed, other;
+    {
+        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        killed = temporary.getFile();
+        const juce::TemporaryFile ofAnother (folder.getChildFile ("other.zelq"), juce::TemporaryFile::useHiddenFile);
+        other = ofAnother.getFile();
+    }
+
+    for (const auto& file : { killed, other })
+    {
+        ASSERT_TRUE (file.replaceWithText (juce::String (controller.toJson().dump())));
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    }
+
+    controller.setPackageId (7);
+    ASSERT_TRUE (saveProject (juce::URL (target), controller, settings));
+
+    EXPECT_FALSE (killed.exists());
+    EXPECT_TRUE (other.existsAsFile()) << "only temporaries of the project saved go";
+    EXPECT_EQ (readBytes (target), controller.toJson().dump());
 }
 
 TEST_F (ProjectFileTest, OpeningReplacesDocumentSnapshotsAndHistory)

@@ -2,6 +2,7 @@
 
 #include "platform/files/UserFolders.h"
 #include "support/MediaFixtures.h"
+#include "support/NamedPipe.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -140,6 +141,9 @@ TEST (AudioExtraction, FailuresReportAndLeaveNoOutputBehind)
     const auto tooManyChannels = folder.getChildFile ("65_channels.wav");
     ASSERT_TRUE (testmedia::makeSineWav (tooManyChannels, 44100.0, 65, 4410));
 
+    const NamedPipe pipe (folder.getChildFile ("pipe.mp4"));
+    ASSERT_TRUE (pipe.isValid());
+
     const auto earlierOutput = folder.getChildFile ("source.wav");
 
     struct Case
@@ -153,6 +157,8 @@ TEST (AudioExtraction, FailuresReportAndLeaveNoOutputBehind)
     const Case cases[] = {
         { "missing input", folder.getChildFile ("missing.mp4"), earlierOutput, "Failed to open input file." },
         { "text named .mp4", text, earlierOutput, "Failed to open input file." },
+        { "named pipe named .mp4", pipe.getFile(), earlierOutput, "Failed to open input file." },
+        { "device", juce::File ("/dev/zero"), earlierOutput, "Failed to open input file." },
         { "no sound track", silentVideo, earlierOutput, "No audio stream found." },
         { "65 channels", tooManyChannels, earlierOutput, "Failed to initialize resampler." },
         { "output folder missing", video, folder.getChildFile ("nowhere/source.wav"), "Failed to open output file." },
@@ -178,6 +184,7 @@ TEST (AudioExtraction, FailuresReportAndLeaveNoOutputBehind)
 
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_TRUE (juce::File ("/dev/full").exists());
+    EXPECT_FALSE (pipe.wasOpenedForReading());
 }
 
 TEST (AudioExtraction, RefusesToWriteOverItsInput)

@@ -2,9 +2,14 @@
 
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
+#include "support/FileSizeLimit.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -194,7 +199,7 @@ TEST (VideoExport, FailuresReportTheirMessage)
         { "unknown extension", video, music, folder.getChildFile ("out.unknownext"), "Could not create output context", false },
         { "65-channel music", video, tooManyChannels, out, "Could not open audio encoder", false },
         { "output folder missing", video, music, folder.getChildFile ("nowhere/out.mp4"), "Could not open output file", false },
-        { "container without pictures", video, music, folder.getChildFile ("out.wav"), "Error writing header", true },
+        { "container without pictures", video, music, folder.getChildFile ("out.wav"), "Error writing header", false },
     };
 
     for (const auto& c : cases)
@@ -209,4 +214,117 @@ TEST (VideoExport, FailuresReportTheirMessage)
         EXPECT_TRUE (reports.empty());
         c.output.deleteFile();
     }
+}
+
+TEST (VideoExport, AnExportThatFailsPartWayLeavesTheEarlierExportAsItWas)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "libx264", "aac", 44100, 2, 2.0 }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 2 * 44100, 24));
+
+    // The music as a crash of the renderer would leave it: its last bytes
+    // missing, so the export fails only near its end.
+    const auto cut = folder.getChildFile ("cut.wav");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (music.loadFileAsData (bytes));
+        bytes.setSize (bytes.getSize() - 1);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto output = folder.getChildFile ("export.mp4");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false).size() + 1;
+
+    struct Case
+    {
+        const char* name;
+        juce::File audio;
+        rlim_t fileSizeLimit;   // 0: none
+    };
+
+    // Each fails after the new file was begun (progress was reported).
+    const Case cases[] = {
+        { "music cut short", cut, 0 },
+        { "disk full mid-way", music, 20000 },
+        { "disk full from the start", music, 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (output.replaceWithText ("the earlier export"));
+        std::vector<double> reports;
+        MergeResult result;
+
+        {
+            std::unique_ptr<ScopedFileSizeLimit> limit;
+
+            if (c.fileSizeLimit > 0)
+                limit = std::make_unique<ScopedFileSizeLimit> (c.fileSizeLimit);
+
+            result = merge (video, c.audio, output, [&reports] (double value) { reports.push_back (value); });
+        }
+
+        EXPECT_FALSE (result.success);
+        EXPECT_FALSE (result.message.empty());
+        EXPECT_FALSE (reports.empty()) << result.message;
+        EXPECT_EQ (output.loadFileAsString(), "the earlier export");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), files) << "a temporary was left behind";
+    }
+
+    // A progress callback that ends the export takes the temporary with it.
+    EXPECT_THROW (merge (video, music, output, [] (double value) { if (value > 0.5) throw std::runtime_error ("cancelled"); }),
+                  std::runtime_error);
+    EXPECT_EQ (output.loadFileAsString(), "the earlier export");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), files);
+
+    // A complete export replaces it, keeping its permissions.
+    ASSERT_EQ (::chmod (output.getFullPathName().toRawUTF8(), 0640), 0);
+    std::vector<double> reports;
+    ASSERT_TRUE (merge (video, music, output, [&reports] (double value) { reports.push_back (value); }).success);
+    expectProgressEndsAtOne (reports);
+    EXPECT_EQ (testmedia::probeMedia (output).streams.size(), 2u);
+    EXPECT_EQ (output.getFileExtension(), ".mp4");
+    struct stat info {};
+    ASSERT_EQ (::stat (output.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), files);
+}
+
+TEST (VideoExport, NamedPipesAreRefusedWithoutWaitingOnThem)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (video, { "mpeg4", {} }));
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 4410));
+    const NamedPipe pipe (folder.getChildFile ("x.mp4"));
+    ASSERT_TRUE (pipe.isValid());
+    const auto output = folder.getChildFile ("out.mp4");
+    ASSERT_TRUE (output.replaceWithText ("the earlier export"));
+
+    const struct
+    {
+        const char* name;
+        juce::File video, audio;
+        const char* message;
+    } cases[] = {
+        { "pipe as the video", pipe.getFile(), music, "Could not open input video" },
+        { "pipe as the music", video, pipe.getFile(), "Could not open input audio" },
+        { "device as the video", juce::File ("/dev/zero"), music, "Could not open input video" },
+        { "folder as the music", video, folder, "Could not open input audio" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = merge (c.video, c.audio, output);
+        EXPECT_FALSE (result.success);
+        EXPECT_EQ (result.message, c.message);
+        EXPECT_EQ (output.loadFileAsString(), "the earlier export");
+    }
+
+    EXPECT_FALSE (pipe.wasOpenedForReading());
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <thread>
@@ -203,6 +204,10 @@ TEST (ServerEncoding, JoinStringsAndArrayTexts)
 
 TEST (ServerEncoding, AnswerCheck)
 {
+    // Fifty thousand nested arrays: reading it as an answer would overflow
+    // the stack in the dumps that follow.
+    const auto deepAnswer = "{\"packages\":" + std::string (50000, '[') + std::string (50000, ']') + "}";
+
     struct Case
     {
         const char* body;
@@ -220,11 +225,12 @@ TEST (ServerEncoding, AnswerCheck)
         { R"({"errCode": 17})", true, false },
         { R"({"errCode": "x"})", true, false },
         { R"([{"errCode": null}])", true, false },
+        { deepAnswer.c_str(), false, true },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.body);
+        SCOPED_TRACE (std::string (c.body).substr (0, 40));
         bool ok = ! c.ok;
         const auto answer = Server::parseResponse (c.body, ok);
         EXPECT_EQ (ok, c.ok);
@@ -342,7 +348,10 @@ TEST (ServerRequests, HeadersAndBodiesAsSent)
     const auto& login = requests[1];
     EXPECT_EQ (login.header ("Content-Type"), "application/json");
     EXPECT_FALSE (login.hasHeader ("Authorization"));
-    EXPECT_EQ (nlohmann::json::parse (login.body), (nlohmann::json { { "password", "open sesame" }, { "username", "anna@example.test" } }));
+    // The service never records a password; that it arrives unchanged shows
+    // in the sign-ins of PasswordsReachTheServiceUnchanged.
+    EXPECT_EQ (nlohmann::json::parse (login.body), (nlohmann::json { { "password", "********" }, { "username", "anna@example.test" } }));
+    EXPECT_EQ (login.body.find ("open sesame"), std::string::npos);
 
     const auto os = Server::escapeFormValue (juce::SystemStats::getOperatingSystemName()).toStdString();
     const std::map<std::string, std::string> expectedBodies {
@@ -491,6 +500,30 @@ TEST (ServerOperations, LoginStateTable)
     EXPECT_EQ (nowhere.getToken(), "");
 }
 
+TEST (ServerOperations, PasswordsReachTheServiceUnchanged)
+{
+    const char* passwords[] { "quote\"back\\slash", "tab\tnew\nline\r", "caf\xc3\xa9 \xf0\x9f\x8e\xb5", "{\"a\":1}", "%20&=+" };
+
+    LocalService::Options options;
+    options.users.clear();
+
+    for (size_t i = 0; i < std::size (passwords); ++i)
+        options.users.push_back ({ "user" + std::to_string (i) + "@example.test", passwords[i] });
+
+    LocalService service (options);
+    Server server (service.getBaseUrl());
+
+    for (const auto& user : options.users)
+    {
+        SCOPED_TRACE (user.password);
+        EXPECT_EQ (signIn (server, user.mail, user.password), Server::LoginState::LoggedIn);
+        EXPECT_EQ (signIn (server, user.mail, user.password + "x"), Server::LoginState::Rejected);
+    }
+
+    for (const auto& request : service.getRequests ("api/login_check"))
+        EXPECT_EQ (nlohmann::json::parse (request.body)["password"], "********");
+}
+
 TEST (ServerOperations, UserDetailsKeepDefaultsForMissingOrMistypedMembers)
 {
     LocalService service;
@@ -599,6 +632,10 @@ TEST (ServerOperations, LatestVersionAndCatalogueAnswers)
           true,
           { "", "[1]", "", "", "" } },
         { "failed", { { "status", 500 } }, false, { "", "", "", "", "" } },
+        { "nested fifty thousand deep",
+          { { "body", "{\"packages\":" + std::string (50000, '[') + std::string (50000, ']') + "}" } },
+          false,
+          { "", "", "", "", "" } },
     };
 
     for (const auto& c : catalogues)
