@@ -82,12 +82,9 @@ void VideoExportTask::run (Job job, std::atomic<double>* progress)
         }
         else
         {
-            // A destination that is the source by another name (a linked
-            // folder, "..", a hard link) must not be deleted: it is the
-            // user's video.
-            if (platform::fileExists (job.destination) && ! platform::isSameFile (job.destination, job.source))
-                job.destination.deleteFile();
-
+            // An earlier file at the destination stays until the merge has
+            // written the new one completely and replaces it in one step: a
+            // failed export (a full disk, a cancel) leaves it as it was.
             temporary = temporaryWavFor (job.destination);
 
             if (temporary == juce::File() || ! kernel.writeMusicWav (temporary))
