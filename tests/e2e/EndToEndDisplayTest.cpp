@@ -106,6 +106,10 @@ TEST_F (EndToEndDisplay, QuittingWhileAFileDownloadsEndsPromptlyAndLeavesNoPartF
     ASSERT_EQ (world.catalogue.service.waitForRequests ("files/1/kick.wav", 1, 15000).size(), 1u);
     ASSERT_TRUE (world.isShowing (world.main().getOnBoardingPage()));
     EXPECT_TRUE (e2e::World::answersPromptly());
+    shelltest::pumpUntil ([&world]
+                          { return world.main().getOnBoardingPage().progressBar->isVisible(); },
+                          2000);
+    gallery::saveComponent ("EndToEnd-Downloading", world.main());
 
     // Nothing to save yet: the quit is granted at once, and the window goes
     // without waiting for the stalled transfer.

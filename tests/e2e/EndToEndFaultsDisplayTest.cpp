@@ -6,6 +6,7 @@
 #include "EndToEnd.h"
 
 #include "support/BareXServer.h"
+#include "support/Gallery.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
             {
                 auto* box = messageboxes::waitFor ("Authentication failed!");
                 ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
+                gallery::saveComponent ("EndToEnd-Box-" + juce::String (fault.name), *box);
                 EXPECT_TRUE (messageboxes::press (*box, "OK"));
             }
             else
@@ -166,6 +168,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
         {
             auto* box = messageboxes::waitFor ("Login takes longer than usual.", 15000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
+            gallery::saveComponent ("EndToEnd-Box-" + juce::String (fault.name), *box);
             EXPECT_TRUE (world.isShowing (login));
             EXPECT_FALSE (world.isShowing (main.getOnBoardingPage()));
             EXPECT_EQ (login.errorLabel.getText(), "Login failed");
@@ -186,6 +189,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
             auto* box = messageboxes::waitFor ("Corrupted/Missing Files", 20000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ") << "; editor: " << main.isEditorReady()
                                      << "; stored: " << CatalogueService::store().getChildFile (fault.failedFile).getSize() << " bytes";
+            gallery::saveComponent ("EndToEnd-Box-" + juce::String (fault.name), *box);
             const auto name = juce::File::createFileWithoutCheckingPath ("/" + juce::String (fault.failedFile)).getFileName();
             EXPECT_TRUE (messageboxes::message (*box).contains (name)) << messageboxes::message (*box);
             EXPECT_TRUE (messageboxes::press (*box, "OK"));
