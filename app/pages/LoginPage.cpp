@@ -144,11 +144,13 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 LoginPage::~LoginPage()
 {
     waitForWorker();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (this);
     forgotPasswordLink.removeMouseListener (this);
     emailEditor.setLookAndFeel (nullptr);
@@ -284,6 +286,12 @@ void LoginPage::focusFirstEmptyField()
 
     if (field.isShowing())
         field.grabKeyboardFocus();
+}
+
+void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
+        focusFirstEmptyField();
 }
 
 void LoginPage::visibilityChanged()
