@@ -69,7 +69,7 @@ struct StartUpHandOverDisplay : public ::testing::Test
     std::unique_ptr<ProgramProcess> startFirst()
     {
         auto program = std::make_unique<ProgramProcess> (std::vector<std::string> {}, folderNamed ("first-place"), environment);
-        EXPECT_TRUE (watch.waitForShownWindow (startTimeoutMs)) << program->getOutput();
+        EXPECT_TRUE (watch.waitForWindowOf (program->getProcessId(), startTimeoutMs)) << program->getOutput();
         EXPECT_TRUE (socketFile().exists());
         return program;
     }
@@ -83,7 +83,11 @@ struct StartUpHandOverDisplay : public ::testing::Test
         ProgramProcess second ({ argument }, folder, environment);
 
         EXPECT_EQ (second.waitForExit (startTimeoutMs), std::optional<int> (0)) << second.getOutput();
-        EXPECT_EQ (watch.takeShownWindows(), 0) << "the later start showed a window";
+        // Only the running program may have shown a window meanwhile; a
+        // window already gone again, its owner unknown, counts against.
+        for (const auto owner : watch.takeShownWindows())
+            EXPECT_EQ (owner, running.getProcessId()) << "a window the running program did not show";
+
         EXPECT_TRUE (running.waitForOutput ("started again with the project " + expectedProject.getFullPathName(), startTimeoutMs))
             << running.getOutput();
         EXPECT_TRUE (running.isRunning());
