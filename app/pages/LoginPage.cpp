@@ -290,8 +290,25 @@ void LoginPage::focusFirstEmptyField()
 
 void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
 {
-    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
-        focusFirstEmptyField();
+    if (focusedComponent == nullptr || ! isShowing())
+        return;
+
+    if (isParentOf (focusedComponent))
+    {
+        lastFormFocus = focusedComponent;
+        return;
+    }
+
+    // The window took the focus back (it came to the front again, say): the
+    // caret returns to where the user left it, never into the other field
+    // halfway through typing.
+    if (focusedComponent->isParentOf (this))
+    {
+        if (lastFormFocus != nullptr && lastFormFocus->isShowing())
+            lastFormFocus->grabKeyboardFocus();
+        else
+            focusFirstEmptyField();
+    }
 }
 
 void LoginPage::visibilityChanged()
@@ -307,6 +324,7 @@ void LoginPage::parentHierarchyChanged()
     if (! isShowing())
     {
         caretPlaced = false;
+        lastFormFocus = nullptr;
         return;
     }
 
@@ -316,7 +334,8 @@ void LoginPage::parentHierarchyChanged()
     caretPlaced = true;
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<LoginPage> (this)]
                                      {
-                                         if (safe != nullptr)
+                                         // Only when the user has not put the caret anywhere yet.
+                                         if (safe != nullptr && safe->lastFormFocus == nullptr)
                                              safe->focusFirstEmptyField();
                                      });
 }

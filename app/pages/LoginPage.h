@@ -171,6 +171,7 @@ private:
 
     bool signingIn = false;
     bool caretPlaced = false;
+    juce::Component::SafePointer<juce::Component> lastFormFocus;
     std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoginPage)
