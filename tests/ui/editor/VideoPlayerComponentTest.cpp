@@ -462,7 +462,11 @@ TEST (VideoPlayerComponent, PlaysAVideoFileWithTheTimelineInStep)
     player.togglePlayPause();
     ASSERT_TRUE (pumpUntil ([&]
                             { return player.transport.getIsPlaying(); }));
-    EXPECT_EQ (delegate.take(), (Calls{ "playing at 0.00" }));
+
+    // The report is posted: the clock may have run on a little by then.
+    const auto started = delegate.take();
+    ASSERT_EQ (started.size(), 1u);
+    EXPECT_EQ (started[0].rfind ("playing at 0.", 0), 0u) << started[0];
 
     // The timer moves the slider while the video plays.
     ASSERT_TRUE (pumpUntil ([&]
