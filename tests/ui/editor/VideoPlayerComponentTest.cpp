@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace
@@ -309,14 +310,21 @@ TEST_F (VideoPlayerTest, ExportProgressWrittenByAWorkerReachesTheBar)
     EXPECT_TRUE (player->getProgressBar().isVisible());
     EXPECT_FALSE (player->getVideo().isVisible());
 
+    // The worker writes while the message thread runs the timer, as an
+    // export does (the thread sanitizer watches the hand-over).
     std::thread worker ([this]
                         {
                             for (int i = 1; i <= 40; ++i)
-                                player->progress = i / 100.0; });
-    worker.join();
+                            {
+                                player->progress = i / 100.0;
+                                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                            }
+                        });
 
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return player->getProgressBar().getPercentageText() == "40%"; }));
+    const auto shown = pumpUntil ([this]
+                                  { return player->getProgressBar().getPercentageText() == "40%"; });
+    worker.join();
+    ASSERT_TRUE (shown);
 
     // Done: the placeholder shows again, not an empty video area.
     player->setBusy (false);
