@@ -106,6 +106,7 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
         editor->setColour (juce::TextEditor::textColourId, Palette::text);
         editor->setColour (juce::TextEditor::highlightColourId, highlightColour);
         editor->setColour (juce::CaretComponent::caretColourId, Palette::text);
+        editor->setFont (getAppFont (5));
     }
 
     for (auto* label : { &emailLabel, &passwordLabel, &errorLabel, &forgotPasswordLink })
