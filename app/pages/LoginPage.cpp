@@ -291,7 +291,18 @@ void LoginPage::focusFirstEmptyField()
 
 void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
 {
-    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
+    if (focusedComponent == &emailEditor || focusedComponent == &passwordEditor || focusedComponent == &loginButton)
+    {
+        lastFocusedControl = focusedComponent;
+        return;
+    }
+
+    if (focusedComponent == nullptr || ! focusedComponent->isParentOf (this) || ! isShowing())
+        return;
+
+    if (lastFocusedControl != nullptr && lastFocusedControl->isShowing() && lastFocusedControl->isEnabled())
+        lastFocusedControl->grabKeyboardFocus();
+    else
         focusFirstEmptyField();
 }
 

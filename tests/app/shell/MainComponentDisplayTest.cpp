@@ -277,6 +277,12 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
 
     ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.emailEditor.hasKeyboardFocus (false); }));
     const auto signInShown = juce::Time::getMillisecondCounterHiRes();
+
+    // The server's focus events for the new window may still be on their
+    // way: keys typed meanwhile would reach the window, not the field.
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.getPeer()->isFocused(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_TRUE (login.emailEditor.hasKeyboardFocus (false));
     EXPECT_TRUE (login.emailEditor.isEmpty());
     gallery::save ("StartUp-sign-in", window.createComponentSnapshot (window.getLocalBounds()));
 
@@ -335,7 +341,9 @@ TEST (StartUpDisplay, TheNextStartRemembersTheAccountAndFetchesNothing)
         else
         {
             // The caret waits after the remembered password: Return is enough.
-            ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.passwordEditor.hasKeyboardFocus (false); }));
+            ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.passwordEditor.hasKeyboardFocus (false) && window.getPeer()->isFocused(); }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            ASSERT_TRUE (login.passwordEditor.hasKeyboardFocus (false));
             EXPECT_EQ (login.emailEditor.getText(), "demo@velmora.local");
         }
 
