@@ -167,7 +167,7 @@ TEST_F (OnBoardingPageDisplay, DownloadsAtOnceBelowTenCompletePacksAndAsksFromTe
             EXPECT_EQ (messageboxes::message (*box), "Do you want to download them?");
             EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Yes", "Later" }));
             EXPECT_EQ (catalogue.fileRequests().size(), filesBefore) << "nothing is fetched before the answer";
-            gallery::save ("OnBoardingPage-new-assets", window->content().createComponentSnapshot ({ 1280, 800 }));
+            gallery::save ("OnBoardingPage-new-assets", messageboxes::snapshotWithBoxes (window->content()));
             EXPECT_TRUE (messageboxes::press (*box, c.answer));
         }
 
@@ -204,6 +204,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
 
     ASSERT_TRUE (runUntil ([this] { return page->skipButton.isVisible(); }));
     EXPECT_TRUE (page->progressBar->isVisible());
+    shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Downloading assets "; }, 2000);
     gallery::saveComponent ("OnBoardingPage-downloading", *page);
 
     // The message thread keeps running while the transfer waits.
@@ -255,7 +256,7 @@ TEST_F (OnBoardingPageDisplay, FailedFilesAreListedForSuperUsersOnly)
             EXPECT_EQ (messageboxes::message (*box), "The following files are corrupted or missing:\r\nkick.wav\r\n");
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
             EXPECT_EQ (delegate.finished, 0) << "the editor waits for the box";
-            gallery::save ("OnBoardingPage-corrupted-files", window->content().createComponentSnapshot ({ 1280, 800 }));
+            gallery::save ("OnBoardingPage-corrupted-files", messageboxes::snapshotWithBoxes (window->content()));
             messageboxes::press (*box, "OK");
         }
 
