@@ -113,6 +113,9 @@ public:
     const juce::URL& getCurrentProjectUrl() const noexcept { return currentProjectUrl; }
 
     juce::MenuBarComponent* getMenuBarComponent() const noexcept { return menuBarComponent.get(); }
+
+    /** The height of the bar, in pixels. */
+    static constexpr int barHeight = 32;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
     /** Replaces how the file dialogs are made (null restores the native

@@ -14,18 +14,18 @@
 namespace webPages
 {
 /** The application's web site; the help pages lie below it. */
-inline constexpr const char* site = "https://www.velmora.app";
+inline constexpr const char* site = "https://www.velmora.example";
 
-inline constexpr const char* tutorialAndFaq = "https://www.velmora.app/faq";
-inline constexpr const char* termsAndConditions = "https://www.velmora.app/terms-and-conditions";
-inline constexpr const char* shortcuts = "https://www.velmora.app/shortcuts";
-inline constexpr const char* privacyPolicy = "https://www.velmora.app/privacy-policy";
-inline constexpr const char* passwordReset = "https://www.velmora.app/reset-password";
-inline constexpr const char* download = "https://www.velmora.app/download";
+inline constexpr const char* tutorialAndFaq = "https://www.velmora.example/faq";
+inline constexpr const char* termsAndConditions = "https://www.velmora.example/terms-and-conditions";
+inline constexpr const char* shortcuts = "https://www.velmora.example/shortcuts";
+inline constexpr const char* privacyPolicy = "https://www.velmora.example/privacy-policy";
+inline constexpr const char* passwordReset = "https://www.velmora.example/password-reset";
+inline constexpr const char* download = "https://www.velmora.example/download";
 
 /** The forms, kept by an outside form service. */
-inline constexpr const char* addUserForm = "https://forms.velmora.app/add-user";
-inline constexpr const char* feedbackForm = "https://forms.velmora.app/feedback";
+inline constexpr const char* addUserForm = "https://forms.velmora.example/add-user";
+inline constexpr const char* feedbackForm = "https://forms.velmora.example/feedback";
 
 /** The feedback form's address with the user's first name, mail, operating
     system and program version as the query values "firstname", "email",

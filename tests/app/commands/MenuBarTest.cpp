@@ -5,71 +5,15 @@
 #include "services/files/ProjectFile.h"
 #include "services/web/UserAccount.h"
 #include "support/BrowserStub.h"
+#include "support/RecordingMenuBar.h"
 #include "support/ScriptedFileChooser.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 
 namespace
 {
-/** A menu bar whose operations only say that they ran. */
-class RecordingMenuBar final : public MenuBar
-{
-public:
-    RecordingMenuBar (UserAccount* account, AppSettings* appSettings)
-        : MenuBar (account, appSettings)
-        , settings (appSettings)
-    {
-    }
-
-    juce::StringArray calls;
-    bool saveSucceeds = true;
-    juce::URL videoUrl;
-
-    void setCurrentProject (const juce::URL& url) { currentProjectUrl = juce::URL (url); }
-
-    bool saveProject (const juce::URL& url) override
-    {
-        calls.add ("saveProject " + localFileOf (url).getFullPathName());
-        return saveSucceeds;
-    }
-
-    void requestOpenProject (const juce::URL& url) override { calls.add ("requestOpenProject " + url.toString (true)); }
-
-    void saveProjectAs (SaveCallback callback, bool makeCurrent) override
-    {
-        calls.add ("saveProjectAs");
-        saveWithDialog (videoUrl, std::move (callback), makeCurrent);
-    }
-
-    void undo() override { calls.add ("undo"); }
-    void redo() override { calls.add ("redo"); }
-    void quit() override { calls.add ("quit"); }
-    void newProject() override { calls.add ("newProject"); }
-    void showExportPopUp() override { calls.add ("showExportPopUp"); }
-    void exportAudio() override { calls.add ("exportAudio"); }
-    void exportVideo() override { calls.add ("exportVideo"); }
-    void dismissPopUp() override { calls.add ("dismissPopUp"); }
-    void addSection() override { calls.add ("addSection"); }
-    void removeSection() override { calls.add ("removeSection"); }
-    void reshuffleSection() override { calls.add ("reshuffleSection"); }
-    void toggleBrandMelody() override { calls.add ("toggleBrandMelody"); }
-    void importVideo() override { calls.add ("importVideo"); }
-    void selectVevirAzidavav() override { calls.add ("selectVevirAzidavav"); }
-    void openSnapshots() override { calls.add ("openSnapshots"); }
-    void openHistory() override { calls.add ("openHistory"); }
-    void takeSnapshot() override { calls.add ("takeSnapshot"); }
-    void openVolume (int track) override { calls.add ("openVolume " + juce::String (track)); }
-    void playPause() override { calls.add ("playPause"); }
-    void stop() override { calls.add ("stop"); }
-    AppSettings* getSettings() override { return settings; }
-
-private:
-    AppSettings* settings;
-};
-
 struct MenuBarFixture : public ::testing::Test
 {
     MenuBarFixture()
@@ -98,32 +42,6 @@ struct MenuBarFixture : public ::testing::Test
     AppSettings settings{ "Velmora" };
     ScriptedChoosers choosers;
     RecordingMenuBar menuBar{ &account, &settings };
-};
-
-/** What each command runs, by id; web-page commands are checked apart. */
-const std::map<int, const char*> operationOf{
-    { 1, "newProject" },
-    { 3, "saveProjectAs" },
-    { 4, "saveProjectAs" },
-    { 5, "quit" },
-    { 6, "undo" },
-    { 7, "redo" },
-    { 8, "addSection" },
-    { 9, "removeSection" },
-    { 10, "reshuffleSection" },
-    { 11, "toggleBrandMelody" },
-    { 12, "importVideo" },
-    { 13, "selectVevirAzidavav" },
-    { 14, "openVolume 0" },
-    { 15, "openVolume 1" },
-    { 16, "playPause" },
-    { 17, "stop" },
-    { 18, "showExportPopUp" },
-    { 19, "exportVideo" },
-    { 20, "exportAudio" },
-    { 21, "openSnapshots" },
-    { 22, "openHistory" },
-    { 23, "takeSnapshot" },
 };
 
 void itemsOf (const juce::PopupMenu& menu, std::vector<juce::PopupMenu::Item>& items)
@@ -268,7 +186,7 @@ TEST_F (MenuBarFixture, EveryCommandByItsKeyDismissesThePopUpFirst)
             if (command.commandId == (int) MenuCommandId::openProject)
                 EXPECT_TRUE (choosers.isOpen ("openProject"));
             else
-                EXPECT_EQ (juce::StringArray (operationOf.at (command.commandId)), callsAfterDismissal());
+                EXPECT_EQ (juce::StringArray (RecordingMenuBar::operationOf (command.commandId)), callsAfterDismissal());
 
             menuBar.calls.clear();
         }
@@ -325,8 +243,8 @@ TEST_F (MenuBarFixture, EveryCommandByIdDismissesThePopUpFirst)
         EXPECT_EQ (id <= 29, known);
         const auto calls = callsAfterDismissal();
 
-        if (auto found = operationOf.find (id); found != operationOf.end())
-            EXPECT_EQ (juce::StringArray (found->second), calls);
+        if (const auto operation = RecordingMenuBar::operationOf (id); operation.isNotEmpty())
+            EXPECT_EQ (juce::StringArray (operation), calls);
         else
             EXPECT_TRUE (calls.isEmpty()) << calls.joinIntoString (", ");
     }
