@@ -17,7 +17,7 @@
 namespace
 {
 /** The bench catalogue's sections with their candidate part names. */
-std::vector<Section> sectionsFor (const Package& package, double seconds)
+std::vector<Section> sectionsFor (Package& package, double seconds)
 {
     auto sections = benchSections (package, seconds);
 

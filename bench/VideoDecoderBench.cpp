@@ -1,8 +1,10 @@
 // Picture decoding of a 1080p H.264 file (30 fps, 10 s, a key frame every
 // 2 s, B-frames): decoding alone, decoding with conversion to images, seeks
-// to scattered positions, and real-time playback through the component with
-// its dropped frames and CPU use. The file is made once with the ffmpeg tool
-// in the temporary folder; VELMORA_BENCH_VIDEO names another file instead.
+// to scattered positions. Real-time playback of a 60-second 1080p clip
+// through the component at 1280 x 720, as the editor shows it, counts the
+// frames dropped (the goal is none) and measures the paint and the CPU use.
+// The files are made once with the ffmpeg tool in the temporary folder;
+// VELMORA_BENCH_VIDEO names another file for every benchmark instead.
 // BM_VideoDecodeOnce decodes the file exactly once, for timing the whole
 // process beside `ffmpeg -i FILE -an -f null -`.
 
@@ -13,26 +15,28 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
 namespace
 {
-juce::File benchVideo()
+juce::File benchVideo (int seconds = 10)
 {
     if (const char* chosen = std::getenv ("VELMORA_BENCH_VIDEO"))
         return juce::File (juce::CharPointer_UTF8 (chosen));
 
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmora-bench-1080p.mp4");
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("velmora-bench-1080p-" + juce::String (seconds) + "s.mp4");
     if (file.existsAsFile())
         return file;
 
     juce::ChildProcess ffmpeg;
     const juce::StringArray command { "ffmpeg", "-nostdin", "-v", "error", "-y",
-                                      "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=10",
+                                      "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=" + juce::String (seconds),
                                       "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
-                                      file.getFullPathName() };
-    if (! ffmpeg.start (command) || ! ffmpeg.waitForProcessToFinish (300000) || ffmpeg.getExitCode() != 0)
+                                      "-threads", "3", file.getFullPathName() };
+    if (! ffmpeg.start (command) || ! ffmpeg.waitForProcessToFinish (600000) || ffmpeg.getExitCode() != 0)
         file.deleteFile();
 
     return file;
@@ -103,6 +107,7 @@ void BM_VideoSeek (benchmark::State& state)
 void BM_VideoPlayRealTime (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    const auto file = benchVideo (60);
 
     for (auto _ : state)
     {
@@ -111,16 +116,19 @@ void BM_VideoPlayRealTime (benchmark::State& state)
         bool stopped = false;
         video.onPlaybackStopped = [&stopped] { stopped = true; };
 
-        if (const auto loaded = video.load (juce::URL (benchVideo())); loaded.failed())
+        if (const auto loaded = video.load (juce::URL (file)); loaded.failed())
         {
             state.SkipWithError (loaded.getErrorMessage().toRawUTF8());
             return;
         }
 
         // Painting each new picture into an offscreen image stands in for
-        // the window's repaint.
-        juce::Image screen (juce::Image::RGB, 1280, 720, false);
+        // the window's repaint; the window's own image is ARGB where the X
+        // server shares memory with the program, as it usually does.
+        juce::Image screen (juce::Image::ARGB, 1280, 720, false);
         juce::Image lastPainted;
+        double paintSeconds = 0.0, longestPaint = 0.0;
+        int paints = 0;
 
         const auto cpuBefore = processCpuSeconds();
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -132,8 +140,15 @@ void BM_VideoPlayRealTime (benchmark::State& state)
             if (video.getCurrentFrame() != lastPainted)
             {
                 lastPainted = video.getCurrentFrame();
-                juce::Graphics g (screen);
-                video.paintEntireComponent (g, false);
+                const auto paintStart = juce::Time::getMillisecondCounterHiRes();
+                {
+                    juce::Graphics g (screen);
+                    video.paintEntireComponent (g, false);
+                }
+                const auto paintTime = (juce::Time::getMillisecondCounterHiRes() - paintStart) * 0.001;
+                paintSeconds += paintTime;
+                longestPaint = std::max (longestPaint, paintTime);
+                ++paints;
             }
         }
 
@@ -142,6 +157,8 @@ void BM_VideoPlayRealTime (benchmark::State& state)
         state.counters["dropped"] = video.getDroppedFrameCount();
         state.counters["cpu_per_wall"] = (processCpuSeconds() - cpuBefore) / wallSeconds;
         state.counters["wall_s"] = wallSeconds;
+        state.counters["paint_ms"] = paints > 0 ? 1000.0 * paintSeconds / paints : 0.0;
+        state.counters["paint_max_ms"] = 1000.0 * longestPaint;
     }
 }
 } // namespace

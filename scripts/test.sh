@@ -27,8 +27,9 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 }
 
-# The audio kernel shares its songs with the audio and export threads: its
-# tests and their stress test run under ThreadSanitizer.
+# The audio kernel shares its songs with the audio and export threads, and
+# the asset downloads run on workers of their own: their tests run under
+# ThreadSanitizer.
 run_thread_suite() {
     local dir
     dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +39,12 @@ juce::File makeSandbox()
 
     const juce::File root (juce::String::fromUTF8 (pattern.c_str()));
 
-    for (const char* sub : { "home", "home/Desktop", "config", "data", "tmp" })
+    for (const char* sub : { "home", "home/Desktop", "config", "data", "tmp", "runtime" })
         root.getChildFile (sub).createDirectory();
+
+    // The per-user runtime folder holds the single-instance socket: one per
+    // test keeps parallel tests (and the user's own session) apart.
+    ::chmod (root.getChildFile ("runtime").getFullPathName().toRawUTF8(), 0700);
 
     const auto set = [&root] (const char* name, const char* sub)
     {
@@ -50,6 +55,7 @@ juce::File makeSandbox()
     set ("XDG_CONFIG_HOME", "config");
     set ("XDG_DATA_HOME", "data");
     set ("TMPDIR", "tmp");
+    set ("XDG_RUNTIME_DIR", "runtime");
     return root;
 }
 /** A private Xvfb (1280 x 1024, 24 bits, as xvfb-run gives) for this process;

@@ -500,12 +500,9 @@ std::vector<std::string> candidatePartNames (ScorePartType type,
     return allNames;
 }
 
-void assignCandidatePartNames (const Package& package, Section& section)
+void assignCandidatePartNames (Package& package, Section& section)
 {
-    auto samples = package.samples;
-
-    if (package.sonicLogo != nullptr)
-        samples.push_back (package.sonicLogo.get());
+    const auto samples = collectSamples (package);
 
     section.partNames = candidatePartNames (section.type, collectPartNames (samples),
                                             package.introParts, package.climaxParts);

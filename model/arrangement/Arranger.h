@@ -139,9 +139,9 @@ std::vector<std::string> candidatePartNames (ScorePartType type,
                                              const std::vector<std::string>& climaxParts);
 
 /** Sets the section's partNames to its candidate part names for the package
-    (see candidatePartNames; the names come from the package's samples and
-    its sonic-logo sample). Reads the package only. */
-void assignCandidatePartNames (const Package& package, Section& section);
+    (see candidatePartNames; the names come from collectSamples, so the
+    sonic-logo sample is marked as collectSamples marks it). */
+void assignCandidatePartNames (Package& package, Section& section);
 
 /** The samples a generation or a reshuffle chooses from: the package's
     samples, then its sonic-logo sample when it has one. The sonic-logo

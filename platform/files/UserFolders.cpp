@@ -59,18 +59,6 @@ juce::File desktopFromUserDirs()
     return {};
 }
 
-bool isSafePrivateFolder (const juce::File& folder)
-{
-    struct stat info {};
-
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    return S_ISDIR (info.st_mode)
-        && info.st_uid == ::getuid()
-        && (info.st_mode & 0077) == 0;
-}
-
 juce::File temporaryBase()
 {
     const auto base = environment ("TMPDIR");
@@ -131,7 +119,7 @@ juce::File privateTemporaryFolder()
 
     ::mkdir (preferred.getFullPathName().toRawUTF8(), 0700);
 
-    if (isSafePrivateFolder (preferred))
+    if (isPrivateFolder (preferred))
         return preferred;
 
     // The usual name is taken by something we cannot trust. Make a folder of
@@ -143,10 +131,22 @@ juce::File privateTemporaryFolder()
     const std::lock_guard<std::mutex> guard (lock);
     auto& fallback = fallbacks[base.getFullPathName()];
 
-    if (fallback == juce::File() || ! isSafePrivateFolder (fallback))
+    if (fallback == juce::File() || ! isPrivateFolder (fallback))
         fallback = makeUniqueFolder (base);
 
     return fallback;
+}
+
+bool isPrivateFolder (const juce::File& folder)
+{
+    struct stat info {};
+
+    if (folder == juce::File() || ::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    return S_ISDIR (info.st_mode)
+        && info.st_uid == ::getuid()
+        && (info.st_mode & 0077) == 0;
 }
 
 bool fileExists (const juce::File& file)

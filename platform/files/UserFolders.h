@@ -33,6 +33,10 @@ juce::File desktopFolder();
     permissions). Returns an invalid juce::File when nothing can be created. */
 juce::File privateTemporaryFolder();
 
+/** True for a folder (not a link to one) owned by this user that no one
+    else may enter, list or change (mode 0700 or narrower). */
+bool isPrivateFolder (const juce::File& folder);
+
 /** True for an existing regular file (or a link to one). A folder, named
     pipe, device or socket is not one: reading a pipe or a device as media
     would block or never end. */

@@ -1,6 +1,7 @@
 #include "AudioExtraction.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/files/SameFile.h"
 #include "platform/files/UserFolders.h"
 
 extern "C"
@@ -42,13 +43,6 @@ bool isRegularFileOrLink (const char* path)
 {
     struct stat info {};
     return ::lstat (path, &info) == 0 && (S_ISREG (info.st_mode) || S_ISLNK (info.st_mode));
-}
-
-bool isSameFile (const char* a, const char* b)
-{
-    struct stat infoA {}, infoB {};
-    return ::stat (a, &infoA) == 0 && ::stat (b, &infoB) == 0
-           && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 void putLittleEndian (uint8_t* destination, uint32_t value, int byteCount)
@@ -103,7 +97,7 @@ private:
 
 void extractAudioToWav (const char* inputPath, const char* outputPath)
 {
-    if (isSameFile (inputPath, outputPath))
+    if (platform::isSameFile (inputPath, outputPath))
         fail ("Failed to open output file.");
 
     // An earlier file at the output would otherwise survive a failed

@@ -26,4 +26,5 @@ namespace FixedColours
 {
 inline const juce::Colour accent   { 0xff3339ec };
 inline const juce::Colour playhead { 0xffdc0048 };
+inline const juce::Colour debugOutline { 0xffffa500 };
 } // namespace FixedColours

@@ -4,7 +4,7 @@
 #include "services/web/UserAccount.h"
 #include "support/AppLook.h"
 #include "support/BareXServer.h"
-#include "support/BrowserStub.h"
+#include "support/ShellTestSupport.h"
 #include "support/Gallery.h"
 #include "support/PopUpHarness.h"
 #include "support/RecordingMenuBar.h"
@@ -147,7 +147,7 @@ TEST_F (MenuBarDisplay, EachMenuOpensUnderItsName)
 
 TEST_F (MenuBarDisplay, EveryMenuItemRunsItsCommand)
 {
-    BrowserStub browser;
+    shelltest::BrowserStub browser;
     ScriptedChoosers choosers;
     scene->menuBar.setChooserFactory (choosers.factory());
     const auto& layouts = getMenuLayouts();

@@ -4,7 +4,7 @@
 #include "services/files/AppSettings.h"
 #include "services/files/ProjectFile.h"
 #include "services/web/UserAccount.h"
-#include "support/BrowserStub.h"
+#include "support/ShellTestSupport.h"
 #include "support/RecordingMenuBar.h"
 #include "support/ScriptedFileChooser.h"
 
@@ -232,7 +232,7 @@ TEST_F (MenuBarFixture, EveryCommandByItsKeyDismissesThePopUpFirst)
 
 TEST_F (MenuBarFixture, EveryCommandByIdDismissesThePopUpFirst)
 {
-    BrowserStub browser;
+    shelltest::BrowserStub browser;
     account.firstName = "Jos\xc3\xa9";
     account.mail = "a+b@x.org";
 

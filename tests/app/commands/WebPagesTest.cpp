@@ -1,6 +1,6 @@
 #include "app/commands/WebPages.h"
 
-#include "support/BrowserStub.h"
+#include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST (WebPages, HelpPagesLieBelowTheSite)
 
 TEST (WebPages, OpenHandsTheAddressToTheBrowserUnchanged)
 {
-    BrowserStub browser;
+    shelltest::BrowserStub browser;
     const auto address = webPages::feedbackAddress ("", "a+b@x.org", "Linux", "1.2.24");
 
     ASSERT_TRUE (webPages::open (address));

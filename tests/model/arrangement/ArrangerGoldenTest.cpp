@@ -81,7 +81,7 @@ public:
 
     /** Start at 0, Build Up at 8 (theme), Climax at 16 (theme), Build Down
         at 30, Sonic Logo at 40, named as the Song names them. */
-    std::vector<Section> sections() const
+    std::vector<Section> sections()
     {
         std::vector<Section> list { sectionAt (Start, 0), sectionAt (BuildUp, 8), sectionAt (Climax, 16),
                                     sectionAt (BuildDown, 30), sectionAt (SonicLogo, 40) };

@@ -96,17 +96,34 @@ TEST (ArrangerNames, PackageNamesComeFromItsSamplesInOrderOfFirstAppearance)
     assignCandidatePartNames (package, buildUp);
     EXPECT_EQ (buildUp.partNames, (Names { "B", "A", "D", "E" }));
 
+    // Naming collects the samples as a generation does: the sonic-logo
+    // record becomes a sonic-signature event, also when a section edit names
+    // parts without generating.
+    EXPECT_EQ (package.sonicLogo->sampleType, SampleType::event);
+    EXPECT_EQ (package.sonicLogo->eventType, EventType::sonicSignature);
+
     auto climax = sectionAt (Climax, 16);
     assignCandidatePartNames (package, climax);
     EXPECT_EQ (climax.partNames, Names { "C" });
-
-    EXPECT_EQ (package.sonicLogo->sampleType, SampleType::unknown) << "naming reads the package only";
 
     const auto samples = collectSamples (package);
     ASSERT_EQ (samples.size(), 4u);
     EXPECT_EQ (samples.back(), package.sonicLogo.get());
     EXPECT_EQ (package.sonicLogo->sampleType, SampleType::event);
     EXPECT_EQ (package.sonicLogo->eventType, EventType::sonicSignature);
+}
+
+TEST (ArrangerNames, APackageWithoutSonicLogoNamesFromItsSamplesAlone)
+{
+    SamplePool pool;
+    Package package;
+    package.samples = { pool.loop (1, LoopType::drums, {}, { "B" }) };
+    package.sonicLogo.reset();
+
+    auto start = sectionAt (Start, 0);
+    assignCandidatePartNames (package, start);
+    EXPECT_EQ (start.partNames, Names { "B" });
+    EXPECT_EQ (collectSamples (package).size(), 1u);
 }
 
 //==============================================================================

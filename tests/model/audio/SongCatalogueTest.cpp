@@ -4,6 +4,7 @@
 
 #include "model/catalogue/Package.h"
 #include "model/project/Score.h"
+#include "model/project/SectionTiming.h"
 #include "model/audio/Song.h"
 
 #include "support/ArrangerCatalogue.h"
@@ -17,20 +18,17 @@
 namespace
 {
 /** The five sections of a new project laid over a video as the editor
-    places them: starts at shares 0, 0.2, 0.48, 0.84 and 1 of the video
-    before its last 9 beats, each rounded to a whole bar. */
+    places them (the default layout), the third with the brand melody. */
 std::vector<Section> newProjectSections (double seconds, double bpm)
 {
     const ScorePartType types[] = { Start, BuildUp, Climax, BuildDown, SonicLogo };
-    const double shares[] = { 0.0, 0.2, 0.48, 0.84, 1.0 };
-    const auto beforeEnd = 1.0 - (60.0 / bpm * 9.0) / seconds;
+    const auto starts = defaultLayoutStarts (5, seconds, bpm);
     std::vector<Section> sections;
 
     for (size_t i = 0; i < 5; ++i)
     {
         Section section (types[i]);
-        const auto beats = std::round (seconds * shares[i] * beforeEnd / (60.0 / bpm));
-        section.scoreTime = scoreTimeFromBeats (4 * static_cast<int> (std::round (beats / 4.0)));
+        section.scoreTime = starts[i];
         section.usesTheme = i == 2;
         sections.push_back (section);
     }

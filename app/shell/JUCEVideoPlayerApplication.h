@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/shell/MainComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The application object: names the program, makes the main window at
+    start-up and deletes it at the end, passes a project named on the command
+    line (or by a later start of the program) to the main component, and
+    routes every quit request through the main component's quit check.
+
+    Message thread only.
+*/
+class JUCEVideoPlayerApplication final : public juce::JUCEApplication
+{
+public:
+    JUCEVideoPlayerApplication() = default;
+
+    /** The application's name and version, which make the window's title. */
+    static constexpr const char* applicationName = JUCE_APPLICATION_NAME_STRING;
+    static constexpr const char* applicationVersion = JUCE_APPLICATION_VERSION_STRING;
+
+    /** "Velmora - v1.2.24". */
+    static juce::String windowTitle();
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** Opens the project a command line names, if it names one. */
+    void openProjectFromCommandLine (const juce::String& commandLine);
+
+    //==============================================================================
+    /**
+        The main window: native title bar, resizable down to 800 x 600, sized
+        by its main component (the main display's work area) and centred.
+        Its close button asks the application to quit.
+    */
+    class MainWindow final : public juce::DocumentWindow
+    {
+    public:
+        MainWindow (const juce::String& name, MainComponent::Options options);
+        ~MainWindow() override;
+
+        void closeButtonPressed() override;
+
+        MainComponent& getMainComponent() noexcept { return *mainComponent; }
+
+    private:
+        std::unique_ptr<MainComponent> mainComponent;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+private:
+    //==============================================================================
+    std::unique_ptr<MainWindow> mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JUCEVideoPlayerApplication)
+};

@@ -1,0 +1,272 @@
+#include "MainComponent.h"
+
+#include "services/files/LogFile.h"
+#include "ui/look/Palette.h"
+
+void onCrash (void*)
+{
+    LogFile::writeCrashReport();
+}
+
+MainComponent::MainComponent()
+    : MainComponent (Options {})
+{
+}
+
+MainComponent::MainComponent (Options optionsToUse)
+    : juce::AudioAppComponent (audioDeviceManager)
+    , MenuBar (&userAccount, &settings)
+    , options (std::move (optionsToUse))
+    , server (options.server != nullptr ? options.server : &Server::getInstance())
+{
+    audioKernel = std::make_unique<AudioKernel>();
+    assetManager = std::make_unique<AssetManager> (server, options.alertTarget);
+    projectDataController = std::make_unique<ProjectDataController> (assetManager.get());
+
+    if (options.openAudioDevice)
+        openAudio();
+
+    lastOutputDeviceName = currentDefaultOutputName();
+
+    addAndMakeVisible (*menuBarComponent);
+    menuBarComponent->setVisible (false);
+    menuBarComponent->setLookAndFeel (&menuBarLookAndFeel);
+
+    setLookAndFeel (&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    lookAndFeel.setColour (juce::TextButton::textColourOnId, Palette::text);
+    lookAndFeel.setColour (juce::TextButton::textColourOffId, Palette::dimText);
+
+    playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), audioKernel.get(), projectDataController.get(),
+                                               server, &settings, &userAccount);
+    onBoardingPage = std::make_unique<OnBoardingPage> (assetManager.get(), audioKernel.get(), &userAccount,
+                                                       projectDataController.get());
+    loginPage = std::make_unique<LoginPage> (assetManager.get(), audioKernel.get(), &userAccount, &settings, server);
+
+    onBoardingPage->delegate = this;
+    loginPage->delegate = this;
+    projectDataController->setDelegate (this);
+
+    addAndMakeVisible (*loginPage);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setSize (display->userArea.getWidth(), display->userArea.getHeight());
+    else
+        setSize (900, 600);
+
+    startTimer (1);
+
+    if (options.installCrashHook)
+    {
+        LogFile::prepareCrashReport();
+        juce::SystemStats::setApplicationCrashHandler (onCrash);
+    }
+
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+
+    quitApplication = [] { juce::JUCEApplicationBase::quit(); };
+}
+
+MainComponent::~MainComponent()
+{
+    removeKeyListener (this);
+
+    if (editorReady)
+        removeKeyListener (getKeyMappings());
+
+    stopTimer();
+    shutdownAudio();
+
+    // Every worker of the pages ends before what it uses goes.
+    loginPage->waitForWorker();
+    onBoardingPage->waitForWorkers();
+    projectDataController->setDelegate (nullptr);
+    removeAllChildren();
+
+    menuBarComponent->setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void MainComponent::openAudio()
+{
+    if (options.audioDeviceType.isNotEmpty())
+        audioDeviceManager.setCurrentAudioDeviceType (options.audioDeviceType, true);
+
+    const auto error = audioDeviceManager.initialise (0, outputChannelCount, nullptr, true);
+
+    if (error.isNotEmpty())
+        std::cerr << "Audio output: " << error << std::endl;
+
+    // With the manager set up, this only attaches the audio source; without
+    // any device it leaves the program silent.
+    setAudioChannels (0, outputChannelCount);
+}
+
+juce::String MainComponent::currentDefaultOutputName() const
+{
+    auto* type = audioDeviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+        return {};
+
+    const auto names = type->getDeviceNames (false);
+    const auto index = type->getDefaultDeviceIndex (false);
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
+}
+
+void MainComponent::timerCallback()
+{
+    if (! options.openAudioDevice)
+        return;
+
+    const auto name = currentDefaultOutputName();
+
+    if (name != lastOutputDeviceName)
+    {
+        audioDeviceManager.initialise (0, outputChannelCount, nullptr, true);
+        lastOutputDeviceName = name;
+    }
+}
+
+//==============================================================================
+void MainComponent::prepareToPlay (int, double sampleRate)
+{
+    audioKernel->setFormat (outputChannelCount, sampleRate);
+}
+
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    auto* buffer = bufferToFill.buffer;
+    audioKernel->renderBlock (buffer->getArrayOfWritePointers(), buffer->getNumChannels(),
+                              bufferToFill.numSamples, bufferToFill.startSample, false);
+}
+
+void MainComponent::releaseResources()
+{
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::windowBackground);
+}
+
+void MainComponent::resized()
+{
+    const auto area = getLocalBounds();
+    loginPage->setBounds (area);
+    onBoardingPage->setBounds (area);
+    menuBarComponent->setBounds (area.withHeight (barHeight));
+    playerPage->setBounds (area.withTrimmedTop (barHeight));
+}
+
+//==============================================================================
+void MainComponent::loggedIn()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->showOnBoardingPage();
+                                     });
+}
+
+void MainComponent::assetCheckFailed()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->returnToLoginPage (2);
+                                     });
+}
+
+void MainComponent::noPackageAvailable()
+{
+    returnToLoginPage (0);
+}
+
+void MainComponent::showOnBoardingPage()
+{
+    if (editorReady || onBoardingPage->getParentComponent() == this)
+        return;
+
+    addAndMakeVisible (*onBoardingPage);
+    onBoardingPage->startAssetCheck();
+    removeChildComponent (loginPage.get());
+}
+
+void MainComponent::returnToLoginPage (int loginErrorCase)
+{
+    if (editorReady)
+        return;
+
+    loginPage->showLoginError (loginErrorCase);
+    addAndMakeVisible (*loginPage);
+    removeChildComponent (onBoardingPage.get());
+}
+
+void MainComponent::onBoardingFinished (ProjectDataController*)
+{
+    if (editorReady)
+        return;
+
+    playerPage->showPackageName();
+    addAndMakeVisible (*playerPage);
+    projectDataController->clear();
+    addKeyListener (getKeyMappings());
+    menuBarComponent->setVisible (true);
+    playerPage->loadProjectVideo (false, true);
+    removeChildComponent (onBoardingPage.get());
+    removeChildComponent (loginPage.get());
+    enableMenus();
+    editorReady = true;
+
+    if (! pendingProjectUrl.isEmpty())
+        openProject (juce::URL (pendingProjectUrl));
+}
+
+void MainComponent::saveRequested()
+{
+    save (nullptr, true);
+}
+
+juce::KeyPressMappingSet* MainComponent::getKeyMappings()
+{
+    return MenuBar::getKeyMappings();
+}
+
+void MainComponent::dirtyChanged (bool dirty)
+{
+    if (auto* peer = getPeer())
+        peer->setDocumentEditedStatus (dirty);
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0))
+        return false;
+
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    peer->setFullScreen (! peer->isFullScreen());
+    return true;
+}
+
+//==============================================================================
+void MainComponent::openProject (const juce::URL& projectUrl)
+{
+    if (! editorReady)
+    {
+        pendingProjectUrl = projectUrl;
+        return;
+    }
+
+    openProjectInEditor (projectUrl);
+}

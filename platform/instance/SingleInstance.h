@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace platform
+{
+/**
+    One running instance of the application per user, and the hand-over of a
+    later start's message (its project path) to that instance.
+
+    The first start takes an advisory lock (flock) on "<id>.lock" and listens
+    on a local stream socket "<id>.socket", both in a folder only this user
+    can enter: $XDG_RUNTIME_DIR when it is usable (an absolute path to a
+    folder of this user, not a link, mode 0700), else
+    platform::privateTemporaryFolder(). The kernel drops the lock when its
+    holder ends, however it ends, so a socket file left by a crashed instance
+    is simply replaced by the next start; two starts at the same moment cannot
+    both win the lock. The lock file itself stays in the folder (removing it
+    would let two starts lock two different files).
+
+    A later start finds the lock held, connects and sends one message: a
+    4-byte big-endian length and that many bytes of UTF-8, at most
+    maximumMessageBytes. The instance answers one byte once it has taken the
+    message. A connection from another user (SO_PEERCRED), a length above the
+    limit, bytes that are not UTF-8 or a sender that stalls for more than
+    connectionTimeoutMs are dropped without an answer; the instance goes on
+    listening.
+
+    Threads: construct, call tryBecomePrimary and destroy on the message
+    thread. A listener thread of this object's own accepts and reads the
+    connections; each message that passes is posted to the message thread
+    (juce::MessageManager::callAsync) and handed to onMessage there, unless
+    this object is gone by then. sendToPrimary blocks for at most its
+    timeout and may be called on any thread. The destructor stops and joins
+    the listener and removes the socket file, if it is still the one this
+    object made.
+*/
+class SingleInstance final
+{
+public:
+    /** Largest message taken, in bytes of UTF-8. */
+    static constexpr std::uint32_t maximumMessageBytes = 64 * 1024;
+
+    /** How long the listener waits for one connection's message, in ms. */
+    static constexpr int connectionTimeoutMs = 2000;
+
+    /** applicationId names the files: letters, digits, '.', '-' and '_'.
+        folder is where they go; an invalid juce::File picks the usual
+        folder (see defaultFolder). */
+    explicit SingleInstance (juce::String applicationId, juce::File folder = {});
+
+    ~SingleInstance();
+
+    /** Called on the message thread with each message a later start sends,
+        while this object is the primary instance. Set before
+        tryBecomePrimary. */
+    std::function<void (const juce::String&)> onMessage;
+
+    /** Takes the lock and starts listening. True when this object is (now
+        or already) the primary instance; false when another live instance
+        holds the lock, or when the folder, the lock or the socket cannot be
+        set up (then isUsable is false as well). Message thread. */
+    bool tryBecomePrimary();
+
+    /** Sends message to the primary instance and waits for its answer.
+        True when the primary took it within timeoutMs; false when there is
+        no primary (returns at once), the message is too long, or no answer
+        came in time. Any thread. */
+    bool sendToPrimary (const juce::String& message, int timeoutMs) const;
+
+    /** True after tryBecomePrimary succeeded. */
+    bool isPrimary() const noexcept { return lockHandle >= 0; }
+
+    /** False when the folder could not be used or a socket or lock could not
+        be made; single-instance handling then stays out of the way. */
+    bool isUsable() const noexcept { return usable; }
+
+    /** The socket file's path. */
+    juce::File getSocketFile() const { return socketFile; }
+
+    /** $XDG_RUNTIME_DIR when set to an absolute path of a folder owned by
+        this user, not a link and with no access for others; else
+        platform::privateTemporaryFolder(). Any thread. */
+    static juce::File defaultFolder();
+
+private:
+    //==============================================================================
+    struct Delivery;
+
+    void listen (const std::weak_ptr<Delivery>& target);
+    void serve (int connection, const std::weak_ptr<Delivery>& target);
+    bool socketFileIsOurs() const;
+
+    juce::String applicationId;
+    juce::File folder, socketFile, lockFile;
+    bool usable = true;
+
+    int lockHandle = -1;
+    int listenHandle = -1;
+    int wakeHandle = -1; // an eventfd: the destructor's "stop" to the listener
+    std::uint64_t socketDevice = 0, socketInode = 0;
+
+    std::shared_ptr<Delivery> delivery;
+    std::thread listener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleInstance)
+};
+} // namespace platform

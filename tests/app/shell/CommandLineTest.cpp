@@ -1,0 +1,139 @@
+#include "app/shell/CommandLine.h"
+#include "platform/instance/SingleInstance.h"
+
+#include "support/AssetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+const juce::File workingDirectory ("/work/place");
+
+struct Case
+{
+    const char* commandLine;
+    const char* expected; // empty: no project
+};
+
+// The framework joins the program's arguments with spaces and puts quotes
+// around each one that holds a space, so a path with spaces arrives quoted.
+const Case cases[] = {
+    { "/songs/beach.zelq", "/songs/beach.zelq" },
+    { "\"/my songs/beach day.zelq\"", "/my songs/beach day.zelq" },
+    { "  \t/songs/beach.zelq \n", "/songs/beach.zelq" },
+    { "/songs/BEACH.ZELQ\\\\", "/songs/BEACH.ZELQ" },
+    { "\"/songs/beach.zelq\\\"", "/songs/beach.zelq" },
+    { "/songs/old.xzq", "/songs/old.xzq" },
+    { "/songs/old.XzQ//", "/songs/old.XzQ" },
+    { "beach.zelq", "/work/place/beach.zelq" },
+    { "./sub/beach.zelq", "/work/place/sub/beach.zelq" },
+    { "../beach.zelq", "/work/beach.zelq" },
+    { "\"my songs/beach.zelq\"", "/work/place/my songs/beach.zelq" },
+    { "/videos/holiday.mp4", "" },
+    { "/songs/beach.zelq.mp4", "" },
+    { "/songs/beachzelq", "" },
+    { "////", "" },
+    { "\\/\\", "" },
+    { "\"\"", "" },
+    { "\"", "" },
+    { "   ", "" },
+    { "", "" },
+};
+} // namespace
+
+TEST (CommandLine, NamesTheProjectAsAnAbsolutePathOrNothing)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        EXPECT_EQ (normaliseProjectArgument (c.commandLine, workingDirectory), juce::String (c.expected));
+    }
+}
+
+TEST (CommandLine, HomeShorthandAndAnAlreadyAbsolutePathIgnoreTheWorkingFolder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    EXPECT_EQ (normaliseProjectArgument ("~/beach.zelq", workingDirectory), home.getChildFile ("beach.zelq").getFullPathName());
+
+    // A second start sends the path it resolved; the running instance reads
+    // it again against its own, different working folder.
+    const auto sent = normaliseProjectArgument ("sub/beach.zelq", juce::File ("/elsewhere"));
+    EXPECT_EQ (normaliseProjectArgument (sent, workingDirectory), "/elsewhere/sub/beach.zelq");
+}
+
+//==============================================================================
+namespace
+{
+juce::File privateFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("instances");
+    folder.createDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    return folder;
+}
+} // namespace
+
+TEST (StartHandOver, ALaterStartSendsItsResolvedProjectAndQuits)
+{
+    const auto folder = privateFolder();
+    juce::StringArray received;
+    const auto record = [&received] (const juce::String& project)
+    { received.add (project); };
+
+    platform::SingleInstance first ("Velmora", folder);
+    EXPECT_FALSE (handOverToRunningInstance (first, "", juce::File ("/first/place"), record));
+    EXPECT_TRUE (first.isPrimary());
+
+    const struct
+    {
+        const char* commandLine;
+        const char* delivered;
+    } starts[] = {
+        { "\"my songs/beach.zelq\"", "/second/place/my songs/beach.zelq" },
+        { "/songs/OLD.XZQ\\\\", "/songs/OLD.XZQ" },
+        { "/videos/holiday.mp4", "" },
+        { "", "" },
+    };
+
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.commandLine);
+        platform::SingleInstance later ("Velmora", folder);
+        EXPECT_TRUE (handOverToRunningInstance (later, start.commandLine, juce::File ("/second/place"), record));
+        EXPECT_FALSE (later.isPrimary());
+    }
+
+    ASSERT_TRUE (pumpUntil ([&received]
+                            { return received.size() == 4; },
+                            5000));
+    EXPECT_EQ (received, juce::StringArray ("/second/place/my songs/beach.zelq", "/songs/OLD.XZQ", "", ""));
+}
+
+TEST (StartHandOver, WithoutAUsableRunningInstanceTheStartGoesOn)
+{
+    const auto folder = privateFolder();
+    int received = 0;
+
+    {
+        platform::SingleInstance ended ("Velmora", folder);
+        ASSERT_TRUE (ended.tryBecomePrimary());
+    }
+
+    platform::SingleInstance next ("Velmora", folder);
+    EXPECT_FALSE (handOverToRunningInstance (next, "/songs/a.zelq", folder, [&received] (const juce::String&)
+                                             { ++received; }));
+    EXPECT_TRUE (next.isPrimary()) << "the files the ended instance left are taken over";
+
+    // A folder others could reach is not used at all: the start goes on
+    // without single-instance handling.
+    const auto shared = folder.getSiblingFile ("shared");
+    shared.createDirectory();
+    ::chmod (shared.getFullPathName().toRawUTF8(), 0777);
+    platform::SingleInstance unsafe ("Velmora", shared);
+    EXPECT_FALSE (handOverToRunningInstance (unsafe, "/songs/a.zelq", folder, nullptr));
+    EXPECT_FALSE (unsafe.isPrimary());
+    EXPECT_EQ (received, 0);
+}

@@ -1,0 +1,236 @@
+#include "app/shell/JUCEVideoPlayerApplication.h"
+#include "app/shell/MainComponent.h"
+
+#include "support/AssetTestSupport.h"
+#include "support/BareXServer.h"
+#include "support/Gallery.h"
+#include "support/LocalService.h"
+#include "support/MessageBoxes.h"
+#include "support/RecordingAlert.h"
+#include "support/ShellTestSupport.h"
+#include "support/SoundFixtures.h"
+#include "support/TestCatalogueFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace
+{
+MainComponent::Options optionsFor (Server& server, AlertBase* alert = nullptr)
+{
+    MainComponent::Options options;
+    options.server = &server;
+    options.alertTarget = alert;
+    options.openAudioDevice = false;
+    return options;
+}
+
+bool isChild (juce::Component& parent, juce::Component& child)
+{
+    return child.getParentComponent() == &parent;
+}
+
+struct MainComponentDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    void TearDown() override
+    {
+        messageboxes::closeAll();
+    }
+
+    LocalService service;
+    Server server { service.getBaseUrl(), 3000 };
+    RecordingAlert alert;
+};
+} // namespace
+
+TEST_F (MainComponentDisplay, StartsOnTheSignInPageAtTheWorkAreaSize)
+{
+    MainComponent main (optionsFor (server));
+
+    ASSERT_EQ (main.getNumChildComponents(), 2);
+    EXPECT_TRUE (isChild (main, main.getLoginPage()));
+    EXPECT_FALSE (isChild (main, main.getOnBoardingPage()));
+    EXPECT_FALSE (isChild (main, main.getPlayerPage()));
+
+    auto* bar = main.getMenuBarComponent();
+    ASSERT_NE (bar, nullptr);
+    EXPECT_TRUE (isChild (main, *bar));
+    EXPECT_FALSE (bar->isVisible());
+    EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (0, 0, main.getWidth(), 32));
+    EXPECT_TRUE (main.getMenuBarNames().isEmpty());
+    EXPECT_FALSE (main.isEditorReady());
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (main.getWidth(), display->userArea.getWidth());
+    EXPECT_EQ (main.getHeight(), display->userArea.getHeight());
+    EXPECT_EQ (main.getLoginPage().getBounds(), main.getLocalBounds());
+    EXPECT_EQ (main.getPlayerPage().getBounds(), main.getLocalBounds().withTrimmedTop (32));
+
+    // The application's look is everyone's default while the component lives.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &main.getLookAndFeel());
+}
+
+TEST_F (MainComponentDisplay, TheDefaultLookIsGivenBackWhenItGoes)
+{
+    auto& before = juce::LookAndFeel::getDefaultLookAndFeel();
+    {
+        MainComponent main (optionsFor (server));
+    }
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), nullptr);
+    EXPECT_EQ (typeid (juce::LookAndFeel::getDefaultLookAndFeel()), typeid (before));
+}
+
+TEST_F (MainComponentDisplay, PagesSwitchInOnePostedStep)
+{
+    MainComponent main (optionsFor (server, &alert));
+
+    // Signed in: the switch is posted, not made during the call.
+    main.loggedIn();
+    EXPECT_TRUE (isChild (main, main.getLoginPage()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (isChild (main, main.getOnBoardingPage()));
+    EXPECT_FALSE (isChild (main, main.getLoginPage()));
+
+    // Nobody signed in to the service, so the catalogue check fails and the
+    // sign-in page comes back with its message.
+    auto* box = messageboxes::waitFor ("Login takes longer than usual.");
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (isChild (main, main.getLoginPage()));
+    EXPECT_FALSE (isChild (main, main.getOnBoardingPage()));
+    EXPECT_EQ (main.getLoginPage().errorLabel.getText(), "Login failed");
+    messageboxes::closeAll();
+
+    // A failure reported from another thread only posts the same switch.
+    main.showOnBoardingPage();
+    main.getOnBoardingPage().waitForWorkers();
+    shelltest::pumpUntil ([&] { return isChild (main, main.getLoginPage()); });
+    messageboxes::closeAll();
+
+    main.showOnBoardingPage();
+    std::thread worker ([&main] { main.assetCheckFailed(); });
+    worker.join();
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return isChild (main, main.getLoginPage()); }));
+    EXPECT_FALSE (isChild (main, main.getOnBoardingPage()));
+    main.getOnBoardingPage().waitForWorkers();
+}
+
+TEST_F (MainComponentDisplay, TheEditorSwitchShowsTheMenusAndTakesThePendingProject)
+{
+    MainComponent main (optionsFor (server));
+    const juce::URL project (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("film.zelq"));
+
+    main.openProject (project);
+    EXPECT_EQ (main.getPendingProjectUrl(), project);
+    EXPECT_FALSE (main.isEditorReady());
+
+    main.onBoardingFinished (&main.getProjectDataController());
+
+    EXPECT_TRUE (main.isEditorReady());
+    EXPECT_TRUE (isChild (main, main.getPlayerPage()));
+    EXPECT_FALSE (isChild (main, main.getOnBoardingPage()));
+    EXPECT_FALSE (isChild (main, main.getLoginPage()));
+    EXPECT_TRUE (main.getMenuBarComponent()->isVisible());
+    EXPECT_EQ (main.getMenuBarNames(), juce::StringArray ({ "File", "Edit", "Transport", "Export", "Snapshots", "Help" }));
+    EXPECT_EQ (main.getPendingProjectUrl(), project);
+
+    // There is no way back.
+    main.returnToLoginPage (2);
+    main.showOnBoardingPage();
+    EXPECT_TRUE (isChild (main, main.getPlayerPage()));
+    EXPECT_FALSE (isChild (main, main.getLoginPage()));
+    EXPECT_FALSE (isChild (main, main.getOnBoardingPage()));
+}
+
+TEST_F (MainComponentDisplay, CtrlFTogglesFullScreenAndFAloneDoesNothing)
+{
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", optionsFor (server));
+    auto& main = window.getMainComponent();
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto plainF = juce::KeyPress ('f', {}, 'f');
+    const auto ctrlF = juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0);
+
+    EXPECT_FALSE (main.keyPressed (plainF, &main));
+    EXPECT_FALSE (peer->isFullScreen());
+    EXPECT_FALSE (main.keyPressed (juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0), &main));
+
+    EXPECT_TRUE (main.keyPressed (ctrlF, &main));
+    EXPECT_TRUE (peer->isFullScreen());
+    EXPECT_TRUE (main.keyPressed (ctrlF, &main));
+    EXPECT_FALSE (peer->isFullScreen());
+
+    // Through the window, from the focused mail field.
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.getLoginPage().emailEditor.hasKeyboardFocus (false); }));
+    shelltest::pressKey (main, ctrlF);
+    EXPECT_TRUE (peer->isFullScreen());
+    shelltest::pressKey (main, ctrlF);
+    EXPECT_FALSE (peer->isFullScreen());
+}
+
+TEST_F (MainComponentDisplay, TheAudioCallbackPlaysWhatTheKernelHasFlagged)
+{
+    MainComponent main (optionsFor (server));
+    auto& kernel = main.getAudioKernel();
+    main.prepareToPlay (256, 8000.0);
+    EXPECT_EQ (kernel.getSampleRate(), 8000.0);
+    EXPECT_EQ (kernel.getNumChannels(), 2);
+
+    const auto file = testsound::scratchFile ("preview.wav");
+    ASSERT_TRUE (testsound::writeWav (file, 8000.0, 2, 4000, [] (int, int64_t) { return 0.5f; }));
+    const auto preview = testsound::sampleForFile (file, SampleType::unknown);
+    kernel.loadPreview (*preview);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    const juce::AudioSourceChannelInfo block (&buffer, 64, 128);
+
+    // Nothing playing: the block is left as it was handed over.
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.125f, 256);
+
+    main.getNextAudioBlock (block);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), 0.125f) << ch << " " << i;
+
+    // The preview playing: its sound fills the block's stretch, nothing else.
+    kernel.setPreviewPlaying (true);
+    main.getNextAudioBlock (block);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (buffer.getSample (ch, 63), 0.125f);
+        EXPECT_EQ (buffer.getSample (ch, 64), 0.5f);
+        EXPECT_EQ (buffer.getSample (ch, 191), 0.5f);
+        EXPECT_EQ (buffer.getSample (ch, 192), 0.125f);
+    }
+
+    main.releaseResources();
+}
+
+TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
+{
+    // The test machines have no sound card: the program still starts, and
+    // the device watch finds nothing to reopen.
+    auto options = optionsFor (server);
+    options.openAudioDevice = true;
+    MainComponent main (options);
+    auto* device = main.deviceManager.getCurrentAudioDevice();
+    const auto name = main.getLastOutputDeviceName();
+
+    for (int i = 0; i < 20; ++i)
+        main.timerCallback();
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (main.deviceManager.getCurrentAudioDevice(), device);
+    EXPECT_EQ (main.getLastOutputDeviceName(), name);
+}

@@ -1,0 +1,140 @@
+#include "JackDummyServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** Runs a program to its end with its output thrown away; its exit code, or
+    -1 when it could not run. */
+int runQuietly (std::vector<std::string> arguments)
+{
+    juce::ChildProcess child;
+    juce::StringArray words;
+
+    for (auto& argument : arguments)
+        words.add (juce::String (argument));
+
+    if (! child.start (words, 0))
+        return -1;
+
+    child.waitForProcessToFinish (20000);
+    return static_cast<int> (child.getExitCode());
+}
+
+bool programExists (const char* program)
+{
+    return runQuietly ({ "sh", "-c", std::string ("command -v ") + program + " >/dev/null" }) == 0;
+}
+} // namespace
+
+JackDummyServer::JackDummyServer()
+{
+    static std::atomic<int> serial{ 0 };
+    name = "velmora-" + juce::String (::getpid()) + "-" + juce::String (++serial);
+
+    if (! programExists ("jackd") || ! programExists ("jack_wait"))
+        return;
+
+    outputFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("jackd", ".log", false);
+
+    const auto output = outputFile.getFullPathName().toStdString();
+    const auto serverName = name.toStdString();
+    const char* const argv[] = { "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy",
+                                 "-r", "44100", "-p", "512", "-C", "0", "-P", "2", nullptr };
+
+    const auto parent = ::getpid();
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        // The server goes with the test process, also when that one crashes.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+        if (::getppid() != parent)
+            ::_exit (1);
+
+        const int out = ::open (output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int devNull = ::open ("/dev/null", O_RDONLY);
+        ::dup2 (devNull, 0);
+        ::dup2 (out, 1);
+        ::dup2 (out, 2);
+        ::execvp ("jackd", const_cast<char* const*> (argv));
+        ::_exit (127);
+    }
+
+    if (child < 0)
+        return;
+
+    processId = child;
+
+    if (runQuietly ({ "jack_wait", "-s", serverName, "-w", "-t", "10" }) != 0)
+    {
+        stop();
+        return;
+    }
+
+    if (const char* previous = std::getenv ("JACK_DEFAULT_SERVER"))
+    {
+        hadPreviousServer = true;
+        previousServer = previous;
+    }
+
+    ::setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+}
+
+JackDummyServer::~JackDummyServer()
+{
+    if (processId > 0)
+    {
+        if (hadPreviousServer)
+            ::setenv ("JACK_DEFAULT_SERVER", previousServer.toRawUTF8(), 1);
+        else
+            ::unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    stop();
+
+    if (outputFile != juce::File() && std::getenv ("VELMORA_KEEP_TEST_FILES") == nullptr)
+        outputFile.deleteFile();
+}
+
+juce::String JackDummyServer::getOutput() const
+{
+    return outputFile.loadFileAsString();
+}
+
+void JackDummyServer::stop()
+{
+    if (processId <= 0)
+        return;
+
+    ::kill (processId, SIGTERM);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (::waitpid (processId, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill (processId, SIGKILL);
+            ::waitpid (processId, &status, 0);
+            break;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    processId = -1;
+}

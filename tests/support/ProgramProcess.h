@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/**
+    The built program (the Velmora executable) started as a child process of
+    the test, with its own arguments, working folder and environment
+    (the test's environment with some variables changed), its standard output
+    and error collected in a file. The destructor kills it when it still runs.
+    The test's thread only.
+*/
+class ProgramProcess final
+{
+public:
+    /** Variables to set (a value) or remove (std::nullopt) for the child. */
+    using Environment = std::map<std::string, std::optional<std::string>>;
+
+    ProgramProcess (const std::vector<std::string>& arguments,
+                    const juce::File& workingDirectory,
+                    const Environment& changes = {});
+
+    ~ProgramProcess();
+
+    /** False when the program could not be started at all. */
+    bool wasStarted() const noexcept  { return processId > 0 || exitStatus.has_value(); }
+
+    /** True until the process has ended (and has been reaped). */
+    bool isRunning();
+
+    /** Waits until the process ends or timeoutMs pass. Its exit code, a
+        negative signal number when a signal ended it, or std::nullopt when
+        it still runs. */
+    std::optional<int> waitForExit (int timeoutMs);
+
+    /** Ends the process at once with SIGKILL, as a crash would, and reaps it. */
+    void kill();
+
+    /** What the process wrote to its standard output and error so far. */
+    juce::String getOutput() const;
+
+    /** Waits until the output holds text; false after timeoutMs. */
+    bool waitForOutput (const juce::String& text, int timeoutMs);
+
+    /** The built program's executable. */
+    static juce::File programFile();
+
+private:
+    //==============================================================================
+    void reap (int status);
+
+    pid_t processId = -1;
+    std::optional<int> exitStatus;
+    juce::File outputFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramProcess)
+};

@@ -1,0 +1,70 @@
+#include "ShellTestSupport.h"
+
+#include <cstdlib>
+
+namespace shelltest
+{
+bool pressKey (juce::Component& inWindow, const juce::KeyPress& key)
+{
+    auto* peer = inWindow.getPeer();
+    const auto used = peer != nullptr && peer->handleKeyPress (key);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return used;
+}
+
+void type (juce::Component& inWindow, const juce::String& text)
+{
+    for (const auto character : text)
+        pressKey (inWindow, juce::KeyPress ((int) character, {}, character));
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+//==============================================================================
+BrowserStub::BrowserStub()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-stub"))
+    , record (folder.getChildFile ("opened.txt"))
+    , previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+{
+    folder.createDirectory();
+    const auto script = folder.getChildFile ("xdg-open");
+    // Plain line feeds: with the default CR LF the interpreter line names
+    // "/bin/sh\r", which does not exist, and the opener falls through to
+    // the next browser of its list.
+    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
+    script.setExecutePermission (true);
+    ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+}
+
+BrowserStub::~BrowserStub()
+{
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+}
+
+juce::StringArray BrowserStub::openedAddresses() const
+{
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+juce::StringArray BrowserStub::waitForAddresses (int count, int timeoutMs) const
+{
+    pumpUntil ([this, count] { return openedAddresses().size() >= count; }, timeoutMs);
+    return openedAddresses();
+}
+} // namespace shelltest

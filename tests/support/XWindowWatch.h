@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+/**
+    Watches the display (DISPLAY) for windows being shown: every window
+    mapped as a child of the root window, whichever process made it, counts.
+    Under the display tests' bare X server, without a window manager, a
+    program's top-level window is such a child. The watch has an X connection
+    of its own, with libX11 loaded at run time as JUCE loads it. The test's
+    thread only.
+*/
+class XWindowWatch final
+{
+public:
+    XWindowWatch();
+    ~XWindowWatch();
+
+    /** False when there is no display to watch. */
+    bool isWatching() const noexcept;
+
+    /** The windows shown since the watch began or since the last call. */
+    int takeShownWindows();
+
+    /** Waits until at least one more window is shown (and counts it as
+        taken); false after timeoutMs. */
+    bool waitForShownWindow (int timeoutMs);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    int pending = 0;
+};
