@@ -105,9 +105,9 @@ void MainComponent::showSaveFailure (const juce::URL& projectUrl)
     const auto name = file != juce::File() ? file.getFullPathName() : projectUrl.toString (false);
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Couldn't save the file!",
-                                            "The project could not be written to \"" + name
-                                                + "\". Check that the folder can be written to and that no folder "
-                                                  "has the file's name.",
+                                            "Velmora could not write the project to \"" + name
+                                                + "\". The folder may be read-only or full, or a folder may have "
+                                                  "the same name.",
                                             {}, this);
 }
 
