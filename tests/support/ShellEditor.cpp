@@ -56,6 +56,7 @@ void ShellEditor::importVideo (const juce::File& video)
 
 void ShellEditor::edit (HistoryActionType type)
 {
+    project().getProject().scoreTrackSettings.gain -= 1.0f;
     project().addAction (type);
 }
 

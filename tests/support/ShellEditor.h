@@ -26,7 +26,8 @@ public:
         "SelectVideo" entry follows (or nothing when the file is missing). */
     void importVideo (const juce::File& video);
 
-    /** An edit of the project: one more history entry. */
+    /** An edit of the project (the music 1 dB softer) and its history
+        entry. */
     void edit (HistoryActionType type = HistoryActionType::VolumeChange);
 
     /** Runs a command as its shortcut does (through the key mappings). */

@@ -116,6 +116,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_FALSE (editor->dialog (fileChooserKinds::saveFile)->isOpen());
     EXPECT_FALSE (project().isDirty());
     EXPECT_EQ (urlOf (film), editor->currentProject());
+    const auto savedGain = project().getProject().scoreTrackSettings.gain;
 
     // Save As that becomes current, then one that does not (the quit road).
     const auto other = editor->folder.getChildFile ("other.zelq");
@@ -153,7 +154,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_FALSE (project().isDirty());
     EXPECT_EQ ((std::vector<T> { T::LoadProject }), editor->historyTypes());
     EXPECT_EQ (urlOf (video), project().getVideoUrl().toString (true));
-    EXPECT_FLOAT_EQ (-12.0f, project().getProject().scoreTrackSettings.gain);
+    EXPECT_FLOAT_EQ (savedGain, project().getProject().scoreTrackSettings.gain);
     ASSERT_EQ (1u, project().getSnapshots().size());
     EXPECT_EQ (juce::String ("First cut"), project().getSnapshots()[0].getSnapshotName());
     EXPECT_EQ (5, project().getNumSections());
