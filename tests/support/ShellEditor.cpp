@@ -34,7 +34,8 @@ ShellEditor::ShellEditor()
 
     main = std::make_unique<MainComponent> (editorOptions (server));
     main->setChooserFactory (choosers.factory());
-    main->quitApplication = [this] { ++quits; };
+    main->quitApplication = [this]
+    { ++quits; };
 
     auto& assets = main->getAssetManager();
     assets.packages = &packages;

@@ -20,7 +20,7 @@ public:
     ShellEditor();
     ~ShellEditor();
 
-    ProjectDataController& project()   { return main->getProjectDataController(); }
+    ProjectDataController& project() { return main->getProjectDataController(); }
 
     /** The project takes the video, as a chosen or dropped video does: a
         "SelectVideo" entry follows (or nothing when the file is missing). */
@@ -37,13 +37,13 @@ public:
     void invoke (MenuCommandId command);
 
     /** The newest dialog of that kind, or null. */
-    ScriptedFileChooser* dialog (const FileChooserKind& kind) const   { return choosers.latest (kind.key); }
+    ScriptedFileChooser* dialog (const FileChooserKind& kind) const { return choosers.latest (kind.key); }
 
     /** Answers the newest dialog of that kind (a failure when none is open). */
     void answer (const FileChooserKind& kind, const juce::File& file);
 
     /** The current project file's URL text. */
-    juce::String currentProject() const   { return main->getCurrentProjectUrl().toString (true); }
+    juce::String currentProject() const { return main->getCurrentProjectUrl().toString (true); }
 
     /** The history's entry types, oldest first. */
     std::vector<HistoryActionType> historyTypes();

@@ -26,7 +26,7 @@ struct ProjectFilesDisplay : public ::testing::Test
         editor.reset();
     }
 
-    ProjectDataController& project()   { return editor->project(); }
+    ProjectDataController& project() { return editor->project(); }
 
     juce::String recentFront()
     {
@@ -34,7 +34,7 @@ struct ProjectFilesDisplay : public ::testing::Test
         return recent.isEmpty() ? juce::String() : recent[0];
     }
 
-    static juce::String urlOf (const juce::File& file)   { return juce::URL (file).toString (true); }
+    static juce::String urlOf (const juce::File& file) { return juce::URL (file).toString (true); }
 
     /** The box of that title with its message, or a failure. */
     static juce::AlertWindow* expectBox (const juce::String& title, const juce::String& message)
@@ -72,8 +72,7 @@ struct ShellState
 
     bool operator== (const ShellState& other) const
     {
-        return currentProject == other.currentProject && history == other.history && dirty == other.dirty
-               && musicPlaying == other.musicPlaying && video == other.video;
+        return currentProject == other.currentProject && history == other.history && dirty == other.dirty && musicPlaying == other.musicPlaying && video == other.video;
     }
 };
 
@@ -106,7 +105,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_EQ (urlOf (film), editor->currentProject());
     EXPECT_EQ (urlOf (film), recentFront());
     EXPECT_FALSE (project().isDirty());
-    EXPECT_EQ ((std::vector<T> { T::NewProject, T::SelectVideo, T::VolumeChange }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::NewProject, T::SelectVideo, T::VolumeChange }), editor->historyTypes());
 
     // Save with the current file: no dialog, the same file.
     editor->edit();
@@ -129,7 +128,9 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     const auto copy = editor->folder.getChildFile ("copy.zelq");
     editor->edit();
     std::optional<bool> saved;
-    editor->main->saveProjectAs ([&saved] (bool ok) { saved = ok; }, false);
+    editor->main->saveProjectAs ([&saved] (bool ok)
+                                 { saved = ok; },
+                                 false);
     editor->answer (fileChooserKinds::saveFile, copy);
     EXPECT_EQ (std::optional<bool> (true), saved);
     EXPECT_EQ (urlOf (other), editor->currentProject());
@@ -142,7 +143,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_EQ (juce::String(), editor->currentProject());
     EXPECT_EQ (urlOf (copy), recentFront());
     EXPECT_FALSE (project().isDirty());
-    EXPECT_EQ ((std::vector<T> { T::NewProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::NewProject }), editor->historyTypes());
     EXPECT_TRUE (project().getVideoUrl().isEmpty());
     EXPECT_TRUE (project().getSnapshots().empty());
 
@@ -152,7 +153,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_EQ (urlOf (film), editor->currentProject());
     EXPECT_EQ (urlOf (film), recentFront());
     EXPECT_FALSE (project().isDirty());
-    EXPECT_EQ ((std::vector<T> { T::LoadProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::LoadProject }), editor->historyTypes());
     EXPECT_EQ (urlOf (video), project().getVideoUrl().toString (true));
     EXPECT_FLOAT_EQ (savedGain, project().getProject().scoreTrackSettings.gain);
     ASSERT_EQ (1u, project().getSnapshots().size());
@@ -262,7 +263,7 @@ TEST_F (ProjectFilesDisplay, AMovedVideoIsFoundAgain)
     EXPECT_TRUE (messageboxes::openBoxes().empty());
     EXPECT_EQ (urlOf (projectFile), editor->currentProject());
     EXPECT_EQ (urlOf (moved), project().getVideoUrl().toString (true));
-    EXPECT_EQ ((std::vector<T> { T::LoadProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::LoadProject }), editor->historyTypes());
     EXPECT_TRUE (editor->main->isVideoLoaded());
 
     const auto stored = nlohmann::json::parse (projectFile.loadFileAsString().toStdString());
@@ -280,7 +281,9 @@ TEST_F (ProjectFilesDisplay, AFailedSaveIsReportedAndChangesNothing)
     const auto recentBefore = editor->main->getSettings()->getRecentProjects();
 
     std::optional<bool> saved;
-    editor->main->saveProjectAs ([&saved] (bool ok) { saved = ok; }, true);
+    editor->main->saveProjectAs ([&saved] (bool ok)
+                                 { saved = ok; },
+                                 true);
     editor->answer (fileChooserKinds::saveFile, blocked);
 
     EXPECT_EQ (std::optional<bool> (false), saved);
@@ -310,7 +313,9 @@ TEST_F (ProjectFilesDisplay, AFailedSaveIsReportedAndChangesNothing)
 TEST_F (ProjectFilesDisplay, SaveAsWithoutVideoAnswersFalse)
 {
     std::optional<bool> saved;
-    editor->main->saveProjectAs ([&saved] (bool ok) { saved = ok; }, true);
+    editor->main->saveProjectAs ([&saved] (bool ok)
+                                 { saved = ok; },
+                                 true);
     EXPECT_EQ (std::optional<bool> (false), saved);
     EXPECT_EQ (0, editor->choosers.count ("saveFile"));
 }

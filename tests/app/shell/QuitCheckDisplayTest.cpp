@@ -35,7 +35,7 @@ struct QuitCheckDisplay : public ::testing::Test
         editor->quits = 0;
     }
 
-    static void pump()   { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
 
     std::unique_ptr<ShellEditor> editor;
     juce::File video;
@@ -43,13 +43,13 @@ struct QuitCheckDisplay : public ::testing::Test
 
 enum class Situation
 {
-    noVideoDirty,        // three entries and dirty, but no video
-    videoOneEntry,       // a project just opened: its one "LoadProject" entry
-    videoSaved,          // edited, then saved
-    videoDirty,          // edited, no current file
-    videoDirtyWithFile,  // edited after a save: a current file
-    videoDirtyFileGone,  // edited; a folder now stands where the current file was
-    undoneToFirst        // opened, edited, then undone back to the opened state
+    noVideoDirty,       // three entries and dirty, but no video
+    videoOneEntry,      // a project just opened: its one "LoadProject" entry
+    videoSaved,         // edited, then saved
+    videoDirty,         // edited, no current file
+    videoDirtyWithFile, // edited after a save: a current file
+    videoDirtyFileGone, // edited; a folder now stands where the current file was
+    undoneToFirst       // opened, edited, then undone back to the opened state
 };
 
 const char* const saveChangesQuestion = "Save changes before closing?";
@@ -62,8 +62,8 @@ TEST_F (QuitCheckDisplay, TruthTable)
         const char* what;
         Situation situation;
         bool expectQuestion;
-        const char* button;            // the answer, when the question comes
-        std::optional<bool> saveTo;    // save dialog: true a file, false cancelled
+        const char* button;         // the answer, when the question comes
+        std::optional<bool> saveTo; // save dialog: true a file, false cancelled
         bool expectQuit;
         bool expectDirty;
         bool expectSaveFailure = false;
@@ -196,7 +196,7 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     auto* box = messageboxes::waitFor ({}, 3000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Cancel");
-    EXPECT_EQ ((std::vector<T> { T::NewProject, T::SelectVideo, T::VolumeChange }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::NewProject, T::SelectVideo, T::VolumeChange }), editor->historyTypes());
 
     // A recent project asks too; "Don't Save" opens it.
     auto file = editor->main->getMenuForIndex (0, "File");
@@ -216,14 +216,14 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     box = messageboxes::waitFor ({}, 3000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Don't Save");
-    EXPECT_EQ ((std::vector<T> { T::LoadProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::LoadProject }), editor->historyTypes());
     EXPECT_EQ (juce::URL (saved).toString (true), editor->currentProject());
 
     // A project opened from the command line asks nothing.
     editor->edit();
     editor->main->openProject (juce::URL (saved));
     EXPECT_TRUE (messageboxes::openBoxes().empty());
-    EXPECT_EQ ((std::vector<T> { T::LoadProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::LoadProject }), editor->historyTypes());
 
     // "Don't Save" on a new project starts it.
     editor->edit();
@@ -231,6 +231,6 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     box = messageboxes::waitFor ({}, 3000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Don't Save");
-    EXPECT_EQ ((std::vector<T> { T::NewProject }), editor->historyTypes());
+    EXPECT_EQ ((std::vector<T>{ T::NewProject }), editor->historyTypes());
     EXPECT_EQ (juce::String(), editor->currentProject());
 }
