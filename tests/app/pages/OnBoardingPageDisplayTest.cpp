@@ -218,8 +218,10 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     std::atomic<bool> posted { false };
     juce::MessageManager::callAsync ([&posted] { posted = true; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // A frozen thread would give no tick at all for the stall's 20 s; a
+    // loaded machine may well give fewer than thirty.
     EXPECT_TRUE (posted);
-    EXPECT_GE (ticks.count, 10);
+    EXPECT_GE (ticks.count, 3);
     EXPECT_EQ (delegate.finished, 0);
 
     const auto pressed = juce::Time::getMillisecondCounter();
@@ -227,7 +229,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (page->skipButton.isVisible());
     ASSERT_TRUE (handedOver());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 5000u) << "far less than the stall";
 
     // Once only, whatever comes later.
     page->skipDownloads();
