@@ -37,9 +37,12 @@ bool VideoExportTask::start (Job job, std::atomic<double>* progress)
     cancelled = false;
     running = true;
 
+    // Named here: the random source is not the worker's to share.
+    auto temporary = job.destination.getFileName().isEmpty() ? juce::File() : temporaryWavFor (job.destination);
+
     try
     {
-        worker = std::thread ([this, job = std::move (job), progress] { run (job, progress); });
+        worker = std::thread ([this, job = std::move (job), temporary, progress] { run (job, temporary, progress); });
     }
     catch (const std::system_error&)
     {
@@ -62,11 +65,11 @@ juce::File VideoExportTask::temporaryWavFor (const juce::File& destination)
         .getNonexistentSibling (false);
 }
 
-void VideoExportTask::run (Job job, std::atomic<double>* progress)
+void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* progress)
 {
     Outcome outcome;
     outcome.job = job;
-    juce::File temporary;
+    bool temporaryMade = false;
 
     const auto fail = [&outcome] (const char* message)
     {
@@ -85,9 +88,9 @@ void VideoExportTask::run (Job job, std::atomic<double>* progress)
             // An earlier file at the destination stays until the merge has
             // written the new one completely and replaces it in one step: a
             // failed export (a full disk, a cancel) leaves it as it was.
-            temporary = temporaryWavFor (job.destination);
+            temporaryMade = temporary != juce::File();
 
-            if (temporary == juce::File() || ! kernel.writeMusicWav (temporary))
+            if (! temporaryMade || ! kernel.writeMusicWav (temporary))
                 fail (audioFailed);
             else if (! platform::fileExists (job.source))
                 fail (sourceMissing);
@@ -129,7 +132,7 @@ void VideoExportTask::run (Job job, std::atomic<double>* progress)
         outcome.message = juce::String::fromUTF8 (e.what());
     }
 
-    if (temporary != juce::File())
+    if (temporaryMade)
         temporary.deleteFile();
 
     post ([outcome] (VideoExportTask& task) { task.finish (outcome); });
