@@ -14,8 +14,15 @@ bool pressKey (juce::Component& inWindow, const juce::KeyPress& key)
 
 void type (juce::Component& inWindow, const juce::String& text)
 {
+    juce::Component::SafePointer<juce::Component> target (juce::Component::getCurrentlyFocusedComponent());
+
     for (const auto character : text)
+    {
+        if (target != nullptr)
+            pumpUntil ([&] { return target == nullptr || target->hasKeyboardFocus (false); }, 1000);
+
         pressKey (inWindow, juce::KeyPress ((int) character, {}, character));
+    }
 }
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -16,7 +16,10 @@ namespace shelltest
     listeners. True when some component used it. */
 bool pressKey (juce::Component& inWindow, const juce::KeyPress& key);
 
-/** Types text into the focused component, one key press per character. */
+/** Types text into the focused component, one key press per character.
+    Like a user who waits for the caret, each key waits (up to a second) until
+    the component that had the focus when typing began has it again: a late
+    focus event from the X server may take it to the window for a moment. */
 void type (juce::Component& inWindow, const juce::String& text);
 
 /** Runs the message loop until the condition holds or the time is up;
