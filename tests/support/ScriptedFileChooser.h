@@ -50,10 +50,9 @@ protected:
 
         if (automatic)
             juce::MessageManager::callAsync ([this, file = automaticAnswer]
-            {
+                                             {
                 if (pending != nullptr)
-                    answer (file);
-            });
+                    answer (file); });
     }
 
 private:
