@@ -106,6 +106,7 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
         editor->setColour (juce::TextEditor::textColourId, Palette::text);
         editor->setColour (juce::TextEditor::highlightColourId, highlightColour);
         editor->setColour (juce::CaretComponent::caretColourId, Palette::text);
+        editor->setFont (getAppFont (5));
     }
 
     for (auto* label : { &emailLabel, &passwordLabel, &errorLabel, &forgotPasswordLink })
@@ -144,11 +145,13 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 LoginPage::~LoginPage()
 {
     waitForWorker();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (this);
     forgotPasswordLink.removeMouseListener (this);
     emailEditor.setLookAndFeel (nullptr);
@@ -284,6 +287,23 @@ void LoginPage::focusFirstEmptyField()
 
     if (field.isShowing())
         field.grabKeyboardFocus();
+}
+
+void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent == &emailEditor || focusedComponent == &passwordEditor || focusedComponent == &loginButton)
+    {
+        lastFocusedControl = focusedComponent;
+        return;
+    }
+
+    if (focusedComponent == nullptr || ! focusedComponent->isParentOf (this) || ! isShowing())
+        return;
+
+    if (lastFocusedControl != nullptr && lastFocusedControl->isShowing() && lastFocusedControl->isEnabled())
+        lastFocusedControl->grabKeyboardFocus();
+    else
+        focusFirstEmptyField();
 }
 
 void LoginPage::visibilityChanged()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /**
@@ -59,4 +60,53 @@ private:
     std::function<void (const juce::File&, const juce::URL&)> pending;
     bool automatic = false;
     juce::File automaticAnswer;
+};
+
+/** Makes ScriptedFileChoosers in place of the application's dialogs and
+    keeps track of the last one made for each key. The choosers belong to
+    whoever asked for them; only the newest of a key is looked up. */
+class ScriptedChoosers
+{
+public:
+    /** A factory for the shell's chooser seam. */
+    auto factory()
+    {
+        return [this] (const FileChooserKind& kind, AppSettings* settings) -> std::unique_ptr<RememberingFileChooser>
+        {
+            auto chooser = std::make_unique<ScriptedFileChooser> (kind, settings);
+            made.push_back ({ kind.key, chooser.get() });
+            return chooser;
+        };
+    }
+
+    /** The chooser made last for the key, or null. */
+    ScriptedFileChooser* latest (const juce::String& key) const
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if (it->first == key)
+                return it->second;
+
+        return nullptr;
+    }
+
+    /** How many choosers of the key were made. */
+    int count (const juce::String& key) const
+    {
+        int n = 0;
+
+        for (const auto& entry : made)
+            n += entry.first == key ? 1 : 0;
+
+        return n;
+    }
+
+    /** Whether the newest chooser of the key has a dialog waiting. */
+    bool isOpen (const juce::String& key) const
+    {
+        auto* chooser = latest (key);
+        return chooser != nullptr && chooser->isOpen();
+    }
+
+private:
+    std::vector<std::pair<juce::String, ScriptedFileChooser*>> made;
 };
