@@ -3,6 +3,7 @@
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
+#include "support/MediaFixtures.h"
 #include "support/PlayerPageHarness.h"
 #include "support/PopUpHarness.h"
 
@@ -243,12 +244,25 @@ TEST_F (PlayerPageDisplay, TheIconButtonsLeaveTheFocusWithThePage)
 
 TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
 {
-    loadVideo (60.0);
+    // A minute of video with its own sound: five sections, the music in the
+    // lanes and the video's sound in the strip under them.
+    testmedia::MediaSpec spec;
+    spec.audioCodec = "aac";
+    spec.seconds = 60.0;
+    const auto clip = testmedia::makeScratchFolder().getChildFile ("beach.mp4");
+    ASSERT_TRUE (testmedia::makeMedia (clip, spec));
+    ASSERT_TRUE (harness->importVideo (clip, 60.0));
     ASSERT_EQ (harness->controller.getNumSections(), 5);
+
     harness->waitUntil ([]
                         { return false; },
                         100);
     const auto image = gallery::saveComponent ("page-editor-five-sections", *harness->page);
     EXPECT_EQ (image.getWidth(), 1280);
     EXPECT_EQ (image.getHeight(), 800);
+
+    // The dimmed page of an open package selector keeps its two buttons lit.
+    harness->page->getBlackOverlay().setVisible (true);
+    gallery::saveComponent ("page-editor-dimmed", *harness->page);
+    harness->page->getBlackOverlay().setVisible (false);
 }
