@@ -54,7 +54,8 @@ std::vector<double> defaultShares (int count, double seconds, double before)
 
 bool isDefaultLayout (const std::vector<ScoreTime>& starts)
 {
-    return std::all_of (starts.begin(), starts.end(), [] (const ScoreTime& t) { return toBeatCount (t.toBeats()) == 0; });
+    return std::all_of (starts.begin(), starts.end(), [] (const ScoreTime& t)
+                        { return toBeatCount (t.toBeats()) == 0; });
 }
 
 double shareBeforeLastNineBeats (double seconds, double bpm)

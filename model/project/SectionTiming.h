@@ -17,9 +17,9 @@
 /** How a rebuild moves the sections. */
 enum class SectionPlacement
 {
-    keepBeats,    ///< bars and beats stay (an opened or restored project)
-    keepSeconds,  ///< each start keeps its time in seconds, snapped to an even beat of the new tempo (a package change)
-    keepShares    ///< each start keeps its share of the video, snapped to a whole bar (a new video)
+    keepBeats,   ///< bars and beats stay (an opened or restored project)
+    keepSeconds, ///< each start keeps its time in seconds, snapped to an even beat of the new tempo (a package change)
+    keepShares   ///< each start keeps its share of the video, snapped to a whole bar (a new video)
 };
 
 /** The outcome of retimeSections for a list of sections in start order. */

@@ -6,9 +6,10 @@ namespace platform
 {
 bool isSameFile (const char* a, const char* b)
 {
-    struct stat infoA {}, infoB {};
-    return a != nullptr && b != nullptr && ::stat (a, &infoA) == 0 && ::stat (b, &infoB) == 0
-           && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    struct stat infoA
+    {
+    }, infoB{};
+    return a != nullptr && b != nullptr && ::stat (a, &infoA) == 0 && ::stat (b, &infoB) == 0 && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)

@@ -42,7 +42,8 @@ bool VideoExportTask::start (Job job, std::atomic<double>* progress)
 
     try
     {
-        worker = std::thread ([this, job = std::move (job), temporary, progress] { run (job, temporary, progress); });
+        worker = std::thread ([this, job = std::move (job), temporary, progress]
+                              { run (job, temporary, progress); });
     }
     catch (const std::system_error&)
     {
@@ -99,10 +100,9 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
             else
             {
                 post ([] (VideoExportTask& task)
-                {
+                      {
                     if (task.onMergeStarted != nullptr)
-                        task.onMergeStarted();
-                });
+                        task.onMergeStarted(); });
 
                 const auto result = mergeVideoAndAudio (job.source.getFullPathName().toRawUTF8(),
                                                         temporary.getFullPathName().toRawUTF8(),
@@ -110,7 +110,7 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
                                                         [this, progress] (double fraction)
                                                         {
                                                             if (cancelled)
-                                                                throw Cancelled {};
+                                                                throw Cancelled{};
 
                                                             if (progress != nullptr)
                                                                 progress->store (fraction);
@@ -135,7 +135,8 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
     if (temporaryMade)
         temporary.deleteFile();
 
-    post ([outcome] (VideoExportTask& task) { task.finish (outcome); });
+    post ([outcome] (VideoExportTask& task)
+          { task.finish (outcome); });
 }
 
 void VideoExportTask::post (std::function<void (VideoExportTask&)> work)
@@ -143,10 +144,9 @@ void VideoExportTask::post (std::function<void (VideoExportTask&)> work)
     // The worker copies the reference (an atomic count); it is read on the
     // message thread only.
     juce::MessageManager::callAsync ([reference = self, work = std::move (work)]
-    {
+                                     {
         if (auto* task = reference.get())
-            work (*task);
-    });
+            work (*task); });
 }
 
 void VideoExportTask::finish (const Outcome& outcome)

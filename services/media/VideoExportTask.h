@@ -34,17 +34,17 @@ public:
     /** What an export works on, copied from the project before it starts. */
     struct Job
     {
-        juce::File source;        ///< the project's video
-        juce::File destination;   ///< the chosen output file
-        int packageId = 0;        ///< for the export report
-        int durationSeconds = 0;  ///< for the export report (video length, truncated)
+        juce::File source;       ///< the project's video
+        juce::File destination;  ///< the chosen output file
+        int packageId = 0;       ///< for the export report
+        int durationSeconds = 0; ///< for the export report (video length, truncated)
     };
 
     /** How an export ended. */
     struct Outcome
     {
         bool success = false;
-        juce::String message;     ///< empty on success
+        juce::String message; ///< empty on success
         Job job;
     };
 
@@ -86,7 +86,9 @@ public:
 
 private:
     //==============================================================================
-    struct Cancelled {};
+    struct Cancelled
+    {
+    };
 
     void run (Job job, juce::File temporary, std::atomic<double>* progress);
     void post (std::function<void (VideoExportTask&)> work);
@@ -95,7 +97,7 @@ private:
 
     AudioKernel& kernel;
     std::thread worker;
-    std::atomic<bool> cancelled { false };
+    std::atomic<bool> cancelled{ false };
     bool running = false;
     juce::WeakReference<VideoExportTask> self;
 

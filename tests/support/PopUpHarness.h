@@ -40,8 +40,8 @@ public:
 
     /** A left click through the peer of a control's window, at the
         control's centre or at a point of the control. */
-    void click (juce::Component& control);
-    void click (juce::Component& control, juce::Point<int> position);
+    static void click (juce::Component& control);
+    static void click (juce::Component& control, juce::Point<int> position);
 
     /** Runs the message loop until the condition holds or the time is up;
         returns the condition. */

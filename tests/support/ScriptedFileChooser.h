@@ -51,10 +51,9 @@ protected:
 
         if (automatic)
             juce::MessageManager::callAsync ([this, file = automaticAnswer]
-            {
+                                             {
                 if (pending != nullptr)
-                    answer (file);
-            });
+                    answer (file); });
     }
 
 private:

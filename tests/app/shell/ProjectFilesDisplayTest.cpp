@@ -102,6 +102,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     editor->answer (fileChooserKinds::saveFile, editor->folder.getChildFile ("projects/film"));
 
     EXPECT_TRUE (film.existsAsFile());
+    const auto savedSections = project().getNumSections();
     EXPECT_EQ (urlOf (film), editor->currentProject());
     EXPECT_EQ (urlOf (film), recentFront());
     EXPECT_FALSE (project().isDirty());
@@ -158,7 +159,7 @@ TEST_F (ProjectFilesDisplay, EachOperationSetsWhatItShould)
     EXPECT_FLOAT_EQ (savedGain, project().getProject().scoreTrackSettings.gain);
     ASSERT_EQ (1u, project().getSnapshots().size());
     EXPECT_EQ (juce::String ("First cut"), project().getSnapshots()[0].getSnapshotName());
-    EXPECT_EQ (5, project().getNumSections());
+    EXPECT_EQ (savedSections, project().getNumSections());
     EXPECT_TRUE (messageboxes::openBoxes().empty());
 }
 

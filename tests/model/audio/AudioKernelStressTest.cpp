@@ -11,9 +11,8 @@
 #include "services/assets/AssetManager.h"
 #include "services/media/AudioExtraction.h"
 
-#include "support/ArrangerCatalogue.h"
+#include "support/CatalogueAssets.h"
 #include "support/SoundFixtures.h"
-#include "support/TestCatalogueFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +46,13 @@ void spreadSections (ProjectData& project)
 
 TEST (AudioKernelStress, LiveAndExportMixesRunWhileSongsAreRebuiltResizedAndReplaced)
 {
-    ArrangerCatalogue catalogue (generatedTestCatalogue());
-    auto& packages = catalogue.packages();
+    CatalogueAssets catalogue;
+    auto& packages = catalogue.catalogue.packages();
     ASSERT_FALSE (packages.empty());
-
-    for (auto& package : packages)
-        if (package.preview != nullptr && ! package.preview->sampleUrl.empty())
-            package.preview->localPath = juce::URL (juce::String (package.preview->sampleUrl)).getLocalFile().getFullPathName().toStdString();
+    auto& assets = catalogue.assets;
 
     ASSERT_TRUE (testsound::writeWav (sourceAudioFile(), 44100.0, 2, 8 * 44100,
                                       [] (int, int64_t i) { return 0.5f * static_cast<float> (std::sin (0.01 * static_cast<double> (i))); }, 16));
-
-    AssetManager assets;
-    assets.packages = &packages;
-    assets.selectedPackage = &packages.front();
 
     ProjectData project;
     spreadSections (project);

@@ -73,12 +73,12 @@ TEST (SectionTiming, DefaultLayoutOfUnusualSectionCounts)
     // remove) and take the first three shares.
     const auto three = retimeSections (newProject (3), SectionPlacement::keepShares, 15.0, 120.0, 0.0, 0.0);
     EXPECT_FALSE (three.removeFourth);
-    EXPECT_EQ (barsAndBeats (three.starts), (BarsAndBeats { { 0, 0 }, { 1, 0 }, { 3, 0 } }));
+    EXPECT_EQ (barsAndBeats (three.starts), (BarsAndBeats{ { 0, 0 }, { 1, 0 }, { 3, 0 } }));
     EXPECT_EQ (three.brandMelodySection, 2);
 
     // Two sections have no third to carry the brand melody.
     const auto two = retimeSections (newProject (2), SectionPlacement::keepShares, 60.0, 100.0, 0.0, 0.0);
-    EXPECT_EQ (barsAndBeats (two.starts), (BarsAndBeats { { 0, 0 }, { 5, 0 } }));
+    EXPECT_EQ (barsAndBeats (two.starts), (BarsAndBeats{ { 0, 0 }, { 5, 0 } }));
     EXPECT_EQ (two.brandMelodySection, -1);
 
     // More sections than shares are spread evenly up to the last share, in order.
@@ -95,16 +95,16 @@ TEST (SectionTiming, ANewVideoKeepsEachSectionsShare)
 {
     // Starts at 0, 8 and 16 s of a 32-s video at 120 bpm, on a 64-s video:
     // 0, 16 and 32 s, which at 120 bpm are bars 0, 8 and 16.
-    const std::vector<ScoreTime> starts { at (0), at (4), at (8) };
+    const std::vector<ScoreTime> starts{ at (0), at (4), at (8) };
     const auto longer = retimeSections (starts, SectionPlacement::keepShares, 64.0, 120.0, 120.0, 32.0);
     EXPECT_FALSE (longer.removeFourth);
     EXPECT_EQ (longer.brandMelodySection, -1);
-    EXPECT_EQ (barsAndBeats (longer.starts), (BarsAndBeats { { 0, 0 }, { 8, 0 }, { 16, 0 } }));
+    EXPECT_EQ (barsAndBeats (longer.starts), (BarsAndBeats{ { 0, 0 }, { 8, 0 }, { 16, 0 } }));
 
     // Snapped to whole bars: 6 s at 120 bpm on a 10-s video of a 20-s one is
     // 3 s, 6 beats, bar round (1.5) = 2.
     const auto snapped = retimeSections ({ at (0), at (3) }, SectionPlacement::keepShares, 10.0, 120.0, 120.0, 20.0);
-    EXPECT_EQ (barsAndBeats (snapped.starts), (BarsAndBeats { { 0, 0 }, { 2, 0 } }));
+    EXPECT_EQ (barsAndBeats (snapped.starts), (BarsAndBeats{ { 0, 0 }, { 2, 0 } }));
 }
 
 TEST (SectionTiming, APackageChangeKeepsSecondsOnEvenBeats)
@@ -133,13 +133,13 @@ TEST (SectionTiming, APackageChangeKeepsSecondsOnEvenBeats)
         const auto result = retimeSections ({ c.start }, SectionPlacement::keepSeconds, 30.0, c.bpm, c.oldBpm, 30.0);
         EXPECT_FALSE (result.removeFourth);
         EXPECT_EQ (result.brandMelodySection, -1);
-        EXPECT_EQ (barsAndBeats (result.starts), (BarsAndBeats { c.expected }));
+        EXPECT_EQ (barsAndBeats (result.starts), (BarsAndBeats{ c.expected }));
     }
 }
 
 TEST (SectionTiming, NothingMovesWithoutALengthOrATempoOrWhenBeatsAreKept)
 {
-    const std::vector<ScoreTime> starts { at (0), at (2, 3, 0.25), at (7, 1) };
+    const std::vector<ScoreTime> starts{ at (0), at (2, 3, 0.25), at (7, 1) };
     const std::vector<ScoreTime> fresh = newProject();
 
     struct Case
@@ -175,7 +175,7 @@ TEST (SectionTiming, NothingMovesWithoutALengthOrATempoOrWhenBeatsAreKept)
 
     // A share of an old length of 0 is taken of the new length.
     const auto noOldLength = retimeSections ({ at (0), at (4) }, SectionPlacement::keepShares, 32.0, 120.0, 120.0, 0.0);
-    EXPECT_EQ (barsAndBeats (noOldLength.starts), (BarsAndBeats { { 0, 0 }, { 4, 0 } }));
+    EXPECT_EQ (barsAndBeats (noOldLength.starts), (BarsAndBeats{ { 0, 0 }, { 4, 0 } }));
 }
 
 TEST (SectionTiming, TheDefaultLayoutIsRecognisedByStartsWithinABeatOfZero)

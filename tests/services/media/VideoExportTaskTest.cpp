@@ -28,7 +28,8 @@ struct ExportBench
             kernel.generateSong (&catalogue.assets, musicSeconds, project, 0);
 
         task = std::make_unique<VideoExportTask> (kernel);
-        task->onMergeStarted = [this] { ++mergesStarted; };
+        task->onMergeStarted = [this]
+        { ++mergesStarted; };
         task->onFinished = [this] (const VideoExportTask::Outcome& outcome)
         {
             ++finishes;
@@ -38,13 +39,15 @@ struct ExportBench
 
     bool waitForFinish (int count = 1)
     {
-        return pumpUntil ([&] { return finishes >= count; }, 30000);
+        return pumpUntil ([&]
+                          { return finishes >= count; },
+                          30000);
     }
 
     CatalogueAssets catalogue;
     ProjectData project;
     AudioKernel kernel;
-    std::atomic<double> progress { 0.0 };
+    std::atomic<double> progress{ 0.0 };
     std::unique_ptr<VideoExportTask> task;
     int mergesStarted = 0;
     int finishes = 0;
@@ -75,7 +78,7 @@ TEST (VideoExportTask, MergesThePictureWithTheMusicAndCleansUp)
     ExportBench bench (5.0);
     ASSERT_GT (bench.kernel.getMusicLength(), 0u);
 
-    VideoExportTask::Job job { source, folder.getChildFile ("clip - Pop.mp4"), 7, 5 };
+    VideoExportTask::Job job{ source, folder.getChildFile ("clip - Pop.mp4"), 7, 5 };
     ASSERT_TRUE (bench.task->start (job, &bench.progress));
     EXPECT_TRUE (bench.task->isRunning());
     ASSERT_TRUE (bench.waitForFinish());
@@ -184,7 +187,9 @@ TEST (VideoExportTask, DestroyingTheTaskDuringTheMergeStopsItCleanly)
 
     ExportBench bench (60.0);
     ASSERT_TRUE (bench.task->start ({ source, destination, 1, 60 }, &bench.progress));
-    ASSERT_TRUE (pumpUntil ([&] { return bench.mergesStarted > 0; }, 30000));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return bench.mergesStarted > 0; },
+                            30000));
 
     bench.task.reset();
     pumpMessages (200);

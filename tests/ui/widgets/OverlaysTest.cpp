@@ -12,7 +12,8 @@ namespace
 {
 juce::Image paintOverlay (juce::Component& overlay)
 {
-    return looktest::paint (overlay.getWidth(), overlay.getHeight(), [&] (juce::Graphics& g) { overlay.paint (g); });
+    return looktest::paint (overlay.getWidth(), overlay.getHeight(), [&] (juce::Graphics& g)
+                            { overlay.paint (g); });
 }
 
 /** A page with a button under a full-size overlay, as the editor lays its
@@ -30,7 +31,7 @@ struct CoveredPage
     }
 
     juce::Component page;
-    juce::TextButton button { "Under" };
+    juce::TextButton button{ "Under" };
     FlashOverlay overlay;
 };
 } // namespace
@@ -61,7 +62,9 @@ TEST (FlashOverlay, FirstFrameIsHalfWhiteAndHiddenOverlayPaintsNothing)
     CoveredPage covered;
     auto& overlay = covered.overlay;
 
-    EXPECT_EQ (looktest::countPixels (paintOverlay (overlay), overlay.getLocalBounds(), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
+    EXPECT_EQ (looktest::countPixels (paintOverlay (overlay), overlay.getLocalBounds(), [] (juce::Colour c)
+                                      { return c.getAlpha() != 0; }),
+               0);
 
     overlay.flash (500.0f);
     EXPECT_EQ (overlay.getAlpha(), 0.5f);
@@ -93,8 +96,12 @@ TEST (FlashOverlay, FadesLinearlyAndHidesOnceTheFadeTimeHasPassed)
 
     // A late tick far beyond the fade time hides the overlay at once.
     const Tick ticks[] = {
-        { 0, 0.5f, true }, { 100, 0.4f, true }, { 250, 0.25f, true }, { 496, 0.004f, true },
-        { 500, 0.0f, false }, { 2000, -1.5f, false },
+        { 0, 0.5f, true },
+        { 100, 0.4f, true },
+        { 250, 0.25f, true },
+        { 496, 0.004f, true },
+        { 500, 0.0f, false },
+        { 2000, -1.5f, false },
     };
 
     for (const auto& tick : ticks)
@@ -146,7 +153,9 @@ TEST (FlashOverlay, TheTimerEndsARealFlash)
     overlay.setSize (10, 10);
     overlay.flash (60.0f);
     EXPECT_TRUE (overlay.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return ! overlay.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! overlay.isVisible(); },
+                            2000));
     EXPECT_LE (overlay.getAlpha(), 0.0f);
 }
 
@@ -161,7 +170,10 @@ TEST (BlackOverlay, DimsTheWholeAreaWithThePageBackgroundAtAlpha99)
     EXPECT_EQ (looktest::countPixels (image, image.getBounds(), looktest::isNear (juce::Colour (0x990c0d16), 1)), 320 * 200);
 
     // Over a white page the veil darkens every pixel the same way.
-    const auto over = looktest::paint (320, 200, [&] (juce::Graphics& g) { overlay.paint (g); }, juce::Colours::white);
+    const auto over = looktest::paint (
+        320, 200, [&] (juce::Graphics& g)
+        { overlay.paint (g); },
+        juce::Colours::white);
     const auto expected = juce::Colours::white.overlaidWith (juce::Colour (0x990c0d16));
     EXPECT_TRUE (looktest::colourNear (over.getPixelAt (160, 100), expected, 2));
     gallery::save ("widgets-black-overlay", over);

@@ -1,0 +1,122 @@
+// The editor page's exports: the music as a WAV file, or the video with the
+// music as its sound track as an MP4 file (on the export task's worker).
+// Each finished export is reported to the service.
+
+#include "PlayerPage.h"
+
+#include "model/project/ProjectDataController.h"
+#include "platform/files/UserFolders.h"
+#include "services/assets/AssetManager.h"
+#include "services/files/ProjectFile.h"
+#include "services/files/RememberingFileChooser.h"
+#include "services/media/ExportFileName.h"
+#include "services/web/Server.h"
+
+namespace
+{
+void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (icon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  nullptr);
+}
+} // namespace
+
+void PlayerPage::chooseAudioExportFile()
+{
+    const auto url = controller->getVideoUrl();
+
+    if (url.isEmpty())
+        return;
+
+    haltPlayback();
+    const auto* package = assetManager != nullptr ? assetManager->selectedPackage : nullptr;
+    const auto name = proposedExportFileName (localFileOf (url), package != nullptr ? juce::String (package->name) : juce::String(), "wav");
+    exportAudioChooser->launch ([this] (const juce::File& file, const juce::URL& chosen)
+                                { exportAudio (file, chosen); },
+                                name);
+}
+
+void PlayerPage::chooseVideoExportFile()
+{
+    const auto url = controller->getVideoUrl();
+
+    if (url.isEmpty())
+        return;
+
+    haltPlayback();
+    const auto* package = assetManager != nullptr ? assetManager->selectedPackage : nullptr;
+    const auto name = proposedExportFileName (localFileOf (url), package != nullptr ? juce::String (package->name) : juce::String(), "mp4");
+    exportVideoChooser->launch ([this] (const juce::File& file, const juce::URL& chosen)
+                                { startVideoExport (file, chosen); },
+                                name);
+}
+
+bool PlayerPage::writeWav (const juce::File& file)
+{
+    return audioKernel != nullptr && audioKernel->writeMusicWav (file);
+}
+
+void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
+{
+    if (file.getFileName().isEmpty())
+        return;
+
+    // The user confirmed the overwrite in the dialog; removing the old file
+    // first also replaces a link instead of writing through it.
+    if (platform::fileExists (file))
+        file.deleteFile();
+
+    const auto ok = writeWav (file);
+
+    if (ok)
+        showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your audio file has been successfully exported.");
+    else
+        showMessage (juce::MessageBoxIconType::WarningIcon, {}, "Audio file export failed.");
+
+    juce::MessageManager::callAsync ([server = server,
+                                      packageId = controller->getPackageId(),
+                                      length = static_cast<int> (controller->getVideoDuration()),
+                                      ok]
+                                     {
+        if (server != nullptr)
+            server->logExport (packageId, length, "audio", ok ? 0 : 1); });
+}
+
+void PlayerPage::startVideoExport (const juce::File& file, const juce::URL&)
+{
+    if (file.getFileName().isEmpty())
+        return;
+
+    // Two exports would share the progress bar and the busy display.
+    if (exportTask->isRunning())
+    {
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", exportRunningText);
+        return;
+    }
+
+    VideoExportTask::Job job;
+    job.source = localFileOf (controller->getVideoUrl());
+    job.destination = file;
+    job.packageId = controller->getPackageId();
+    job.durationSeconds = static_cast<int> (controller->getVideoDuration());
+
+    videoPlayer->progress.store (0.0);
+    exportTask->start (std::move (job), &videoPlayer->progress);
+}
+
+void PlayerPage::reportVideoExport (const VideoExportTask::Outcome& outcome)
+{
+    videoPlayer->setBusy (false);
+
+    if (outcome.success)
+        showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your video file has been successfully exported.");
+    else
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", outcome.message);
+
+    if (server != nullptr)
+        server->logExport (outcome.job.packageId, outcome.job.durationSeconds, "video", outcome.success ? 0 : 1);
+}

@@ -1,0 +1,91 @@
+// The editor page's video import: the chooser and the drop bring a video
+// into the project; every (re)load of the project's video then extracts its
+// sound into the private "source.wav" and rebuilds the song for it.
+
+#include "PlayerPage.h"
+
+#include "model/project/ProjectDataController.h"
+#include "platform/files/SourceAudioFile.h"
+#include "platform/files/UserFolders.h"
+#include "services/files/ProjectFile.h"
+#include "services/files/RememberingFileChooser.h"
+#include "services/media/AudioExtraction.h"
+
+#include <iostream>
+
+void PlayerPage::importVideoRequested()
+{
+    haltPlayback();
+
+    videoFileChooser->launch ([this] (const juce::File& file, const juce::URL& url)
+                              {
+        // A cancelled dialog calls back with an empty file.
+        if (file.getFileName().isEmpty())
+            return;
+
+        controller->setVideoUrl (url);
+        loadProjectVideo (false, true); },
+                              {});
+}
+
+void PlayerPage::loadProjectVideo (bool isProjectLoad, bool recordHistory)
+{
+    const auto url = controller->getVideoUrl();
+
+    // The project may have been replaced (undo, redo, a restored entry, an
+    // opened file): the boxes are made again from it now, before the load,
+    // so that a load that fails never leaves boxes on freed sections.
+    videoPlayer->rebuildSectionViews();
+
+    if (const auto tempo = selectedTempo(); tempo > 0.0)
+        videoPlayer->setTempo (tempo);
+
+    videoPlayer->loadVideo (url, [page = SafePointer<PlayerPage> (this), url, isProjectLoad, recordHistory]
+                            {
+        if (page != nullptr)
+            page->extractSourceAudio (url, isProjectLoad, recordHistory); });
+}
+
+void PlayerPage::extractSourceAudio (const juce::URL& url, bool isProjectLoad, bool recordHistory)
+{
+    const auto target = sourceAudioFile();
+    bool extracted = false;
+
+    if (! url.isEmpty())
+    {
+        const auto video = localFileOf (url);
+
+        if (video.getFullPathName().isNotEmpty() && platform::fileExists (video) && target != juce::File())
+        {
+            extracted = true;
+
+            try
+            {
+                extractAudioToWav (video.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
+                std::cout << "Audio extraction completed: " << target.getFullPathName() << std::endl;
+            }
+            catch (const std::exception& e)
+            {
+                std::cerr << "\u274c Error: " << e.what() << std::endl;
+            }
+        }
+    }
+
+    // Without an extraction the rebuild must not load the sound of an
+    // earlier video (or a file left by another run).
+    if (! extracted && target != juce::File())
+        target.deleteFile();
+
+    videoPlayer->rebuildSectionViews();
+
+    auto event = HistoryActionType::LoadProject;
+
+    if (! isProjectLoad)
+    {
+        // A new video gets a new arrangement of its parts.
+        controller->getScore()->events.clear();
+        event = url.isEmpty() ? HistoryActionType::NewProject : HistoryActionType::SelectVideo;
+    }
+
+    rebuildSong (! isProjectLoad, false, recordHistory ? static_cast<int> (event) : 0, isProjectLoad);
+}

@@ -1,0 +1,277 @@
+// The editor page's exports: the music as a WAV file and the video with the
+// music as an MP4 file, each ending in a message box and a report to the
+// service; the destination checked against the source by file identity.
+
+#include "platform/files/UserFolders.h"
+
+#include "support/BareXServer.h"
+#include "support/LocalService.h"
+#include "support/MediaFixtures.h"
+#include "support/MediaProbe.h"
+#include "support/MessageBoxes.h"
+#include "support/PlayerPageHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+struct PlayerPageExportDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+
+        folder = testmedia::makeScratchFolder();
+        service = std::make_unique<LocalService>();
+        server = std::make_unique<Server> (service->getBaseUrl());
+
+        PlayerPageHarness::Options options;
+        options.server = server.get();
+        harness = std::make_unique<PlayerPageHarness> (options);
+    }
+
+    void TearDown() override
+    {
+        messageboxes::closeAll();
+        harness.reset();
+    }
+
+    juce::File importClip (const juce::String& name, double seconds)
+    {
+        testmedia::MediaSpec spec;
+        spec.audioCodec = "aac";
+        spec.seconds = seconds;
+        const auto clip = folder.getChildFile (name);
+        EXPECT_TRUE (testmedia::makeMedia (clip, spec));
+        EXPECT_TRUE (harness->importVideo (clip, seconds));
+        return clip;
+    }
+
+    /** The fields of the export reports received so far. */
+    std::vector<juce::StringPairArray> exportReports (size_t count)
+    {
+        std::vector<juce::StringPairArray> reports;
+
+        for (const auto& request : service->waitForRequests ("api/private/logExport", count))
+        {
+            juce::StringPairArray fields;
+
+            for (const auto& pair : juce::StringArray::fromTokens (juce::String (request.body), "&", {}))
+                fields.set (pair.upToFirstOccurrenceOf ("=", false, false), juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false)));
+
+            reports.push_back (fields);
+        }
+
+        return reports;
+    }
+
+    static juce::Array<juce::File> temporaryWavs()
+    {
+        return platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav");
+    }
+
+    juce::File folder;
+    std::unique_ptr<LocalService> service;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<PlayerPageHarness> harness;
+};
+} // namespace
+
+TEST_F (PlayerPageExportDisplay, TheMusicIsExportedAsAWavFileAndReported)
+{
+    importClip ("beach.mp4", 5.0);
+    const auto destination = folder.getChildFile ("music.wav");
+
+    // An earlier, longer file of that name is replaced.
+    juce::MemoryBlock longer (20 * 1024 * 1024, true);
+    ASSERT_TRUE (destination.replaceWithData (longer.getData(), longer.getSize()));
+
+    harness->page->chooseAudioExportFile();
+    ASSERT_TRUE (harness->audioExportChooser->isOpen());
+    EXPECT_EQ (harness->audioExportChooser->starts.back().getFileName(), juce::String ("beach - ") + harness->catalogue.assets.selectedPackage->name + ".wav");
+    harness->audioExportChooser->answer (destination);
+
+    auto* box = messageboxes::waitFor ({});
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (messageboxes::message (*box), "Your audio file has been successfully exported.");
+
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (destination.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (static_cast<uint64_t> (reader->lengthInSamples), harness->kernel.getMusicLength());
+
+    const auto reports = exportReports (1);
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_EQ (reports[0]["exportType"], "audio");
+    EXPECT_EQ (reports[0]["result"], "0");
+    EXPECT_EQ (reports[0]["length"], "5");
+    EXPECT_EQ (reports[0]["packageId"], juce::String (harness->controller.getPackageId()));
+
+    // A cancelled dialog writes and reports nothing.
+    messageboxes::closeAll();
+    harness->page->chooseAudioExportFile();
+    harness->audioExportChooser->answer ({});
+    harness->waitUntil ([]
+                        { return false; },
+                        300);
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
+    EXPECT_EQ (service->getRequests ("api/private/logExport").size(), 1u);
+}
+
+TEST_F (PlayerPageExportDisplay, TheVideoIsExportedWithTheMusicAsItsOnlySound)
+{
+    const auto clip = importClip ("beach.mp4", 5.0);
+    const auto destination = folder.getChildFile ("beach - export.mp4");
+
+    harness->page->chooseVideoExportFile();
+    ASSERT_TRUE (harness->videoExportChooser->isOpen());
+    EXPECT_EQ (harness->videoExportChooser->starts.back().getFileName(), juce::String ("beach - ") + harness->catalogue.assets.selectedPackage->name + ".mp4");
+    harness->videoExportChooser->answer (destination);
+    EXPECT_TRUE (harness->page->isExportingVideo());
+
+    auto* box = messageboxes::waitFor ({}, 30000);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (messageboxes::message (*box), "Your video file has been successfully exported.");
+    EXPECT_FALSE (harness->page->isExportingVideo());
+    EXPECT_FALSE (harness->page->getVideoPlayer().getProgressBar().isVisible());
+    EXPECT_TRUE (temporaryWavs().isEmpty());
+
+    const auto input = testmedia::probeMedia (clip);
+    const auto output = testmedia::probeMedia (destination);
+    ASSERT_TRUE (output.opened);
+    ASSERT_EQ (output.streams.size(), 2u);
+    EXPECT_EQ (output.streams[0].codecName, input.streams[0].codecName);
+    EXPECT_EQ (output.streams[0].packets, input.streams[0].packets);
+    EXPECT_EQ (output.streams[1].codecName, "aac");
+    EXPECT_EQ (output.streams[1].channels, 2);
+    EXPECT_EQ (output.streams[1].sampleRate, 44100);
+    EXPECT_NEAR (output.streams[1].decodedSeconds(), 5.0, 0.1);
+
+    const auto reports = exportReports (1);
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_EQ (reports[0]["exportType"], "video");
+    EXPECT_EQ (reports[0]["result"], "0");
+}
+
+TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIsReported)
+{
+    const auto clip = importClip ("beach.mp4", 2.0);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (clip.loadFileAsData (original));
+
+    const auto linked = folder.getParentDirectory().getChildFile ("linked-clips");
+    ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::File destination;
+    };
+
+    const Case cases[] = {
+        { "the source itself", clip },
+        { "the source through a linked folder", linked.getChildFile ("beach.mp4") },
+    };
+
+    size_t reports = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        harness->page->chooseVideoExportFile();
+        harness->videoExportChooser->answer (c.destination);
+
+        auto* box = messageboxes::waitFor ("Export failure", 30000);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
+        messageboxes::closeAll();
+
+        juce::MemoryBlock now;
+        ASSERT_TRUE (clip.loadFileAsData (now));
+        EXPECT_TRUE (now == original);
+        EXPECT_EQ (exportReports (++reports).back()["result"], "1");
+    }
+
+    ASSERT_TRUE (clip.moveFileTo (folder.getChildFile ("moved.mp4")));
+    harness->page->chooseVideoExportFile();
+    harness->videoExportChooser->answer (folder.getChildFile ("out.mp4"));
+    auto* box = messageboxes::waitFor ("Export failure", 30000);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (messageboxes::message (*box), "Source video file doesn't exist anymore...");
+    EXPECT_TRUE (temporaryWavs().isEmpty());
+}
+
+TEST_F (PlayerPageExportDisplay, WithoutAVideoTheExportsDoNothingAndASecondVideoExportWaits)
+{
+    harness->page->chooseAudioExportFile();
+    harness->page->chooseVideoExportFile();
+    EXPECT_FALSE (harness->audioExportChooser->isOpen());
+    EXPECT_FALSE (harness->videoExportChooser->isOpen());
+
+    importClip ("long.mp4", 30.0);
+    harness->page->chooseVideoExportFile();
+    harness->videoExportChooser->answer (folder.getChildFile ("one.mp4"));
+    ASSERT_TRUE (harness->page->isExportingVideo());
+
+    harness->page->chooseVideoExportFile();
+    harness->videoExportChooser->answer (folder.getChildFile ("two.mp4"));
+
+    ASSERT_NE (messageboxes::waitFor ({}), nullptr);
+    EXPECT_TRUE (messageboxes::openTitles().contains ("Export failure"));
+
+    ASSERT_TRUE (harness->waitUntil ([&]
+                                     { return ! harness->page->isExportingVideo(); },
+                                     30000));
+    EXPECT_TRUE (folder.getChildFile ("one.mp4").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("two.mp4").exists());
+}
+
+TEST_F (PlayerPageExportDisplay, DestroyingThePageDuringAMergeEndsCleanly)
+{
+    importClip ("long.mp4", 60.0);
+    harness->page->chooseVideoExportFile();
+    harness->videoExportChooser->answer (folder.getChildFile ("long - out.mp4"));
+    ASSERT_TRUE (harness->waitUntil ([&]
+                                     { return harness->page->getVideoPlayer().getProgressBar().isVisible(); },
+                                     30000));
+
+    harness->page.reset();
+    harness->waitUntil ([]
+                        { return false; },
+                        200);
+
+    EXPECT_TRUE (temporaryWavs().isEmpty());
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
+    EXPECT_EQ (harness->kernel.delegate, nullptr);
+}
+
+TEST_F (PlayerPageExportDisplay, AFiveMinuteVideoIsImportedEditedAndExported)
+{
+    const auto clip = importClip ("holiday.mp4", 300.0);
+    auto& controller = harness->controller;
+    ASSERT_EQ (controller.getNumSections(), 5);
+
+    harness->page->reshuffleSection (controller.getSection (2));
+    harness->page->setSectionType (Silence, controller.getSection (3));
+    EXPECT_EQ (controller.getHistory().back().getType(), HistoryActionType::ChangeSectionType);
+
+    harness->page->chooseAudioExportFile();
+    harness->audioExportChooser->answer (folder.getChildFile ("holiday.wav"));
+    ASSERT_NE (messageboxes::waitFor ({}), nullptr);
+    messageboxes::closeAll();
+
+    harness->page->chooseVideoExportFile();
+    harness->videoExportChooser->answer (folder.getChildFile ("holiday - out.mp4"));
+    auto* box = messageboxes::waitFor ({}, 60000);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (messageboxes::message (*box), "Your video file has been successfully exported.");
+
+    const auto output = testmedia::probeMedia (folder.getChildFile ("holiday - out.mp4"));
+    ASSERT_EQ (output.streams.size(), 2u);
+    EXPECT_NEAR (output.streams[1].decodedSeconds(), 300.0, 0.5);
+    EXPECT_EQ (exportReports (2).size(), 2u);
+}

@@ -1,0 +1,247 @@
+// The editor page's video import: by the dialog and by a drop, the sound
+// extracted into the private "source.wav" and loaded as the music song's
+// track 1, the sections laid for the video, and the history entry of the
+// occasion; undo, redo and failed loads.
+
+#include "platform/files/SourceAudioFile.h"
+
+#include "support/BareXServer.h"
+#include "support/MediaFixtures.h"
+#include "support/MessageBoxes.h"
+#include "support/PlayerPageHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PlayerPageImportDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+
+        folder = testmedia::makeScratchFolder();
+    }
+
+    juce::File makeClip (const juce::String& name, testmedia::MediaSpec spec)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (testmedia::makeMedia (file, spec));
+        return file;
+    }
+
+    static testmedia::MediaSpec withSound (double seconds, juce::String videoCodec = "libx264")
+    {
+        testmedia::MediaSpec spec;
+        spec.videoCodec = videoCodec;
+        spec.audioCodec = "aac";
+        spec.seconds = seconds;
+        return spec;
+    }
+
+    /** The peak of the music song's track 1 (the video's own sound). */
+    float sourcePeak() const
+    {
+        const float* const* channels = nullptr;
+        uint64_t length = 0;
+        harness->kernel.getTrackBuffer (1, &channels, &length);
+        float peak = 0.0f;
+
+        for (uint64_t i = 0; i < length; ++i)
+            peak = std::max (peak, std::abs (channels[0][i]));
+
+        return peak;
+    }
+
+    bool captionShown() const
+    {
+        return harness->page->getVideoPlayer().transport.timelineSlider.scoreWaveform.captionLabel.isVisible();
+    }
+
+    juce::File folder;
+    std::unique_ptr<PlayerPageHarness> harness;
+};
+} // namespace
+
+TEST_F (PlayerPageImportDisplay, AVideoChosenInTheDialogIsLoadedWithItsSound)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    const auto clip = makeClip ("beach.mp4", withSound (15.0));
+
+    ASSERT_TRUE (harness->importVideo (clip, 15.0));
+
+    EXPECT_EQ (harness->controller.getVideoUrl(), juce::URL (clip));
+    EXPECT_TRUE (sourceAudioFile().existsAsFile());
+    EXPECT_EQ (harness->sectionStarts(), juce::StringArray ({ "0.0", "1.0", "3.0", "5.0" }));
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::SelectVideo);
+    EXPECT_GT (sourcePeak(), 0.1f);
+    EXPECT_TRUE (captionShown());
+    EXPECT_EQ (harness->page->getVideoPlayer().transport.timelineSlider.scoreView.getSectionViews().size(), 4u);
+
+    // The dialog opened on the desktop the first time.
+    ASSERT_EQ (harness->videoChooser->starts.size(), 1u);
+
+    // The same video again: no new load, but a new extraction and entry.
+    const auto loads = harness->backend->calls.joinIntoString ("|").indexOf ("load");
+    sourceAudioFile().deleteFile();
+    const auto entries = harness->controller.getHistory().size();
+    ASSERT_TRUE (harness->importVideo (clip, 15.0));
+    EXPECT_EQ (harness->controller.getHistory().size(), entries + 1);
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::SelectVideo);
+    EXPECT_TRUE (sourceAudioFile().existsAsFile());
+    EXPECT_EQ (harness->backend->calls.joinIntoString ("|").indexOf ("load"), loads);
+    EXPECT_EQ (harness->backend->calls.joinIntoString ("|").lastIndexOf ("load"), loads) << "loaded once";
+
+    // A cancelled dialog changes nothing.
+    harness->page->importVideoRequested();
+    harness->videoChooser->answer ({});
+    EXPECT_EQ (harness->controller.getHistory().size(), entries + 1);
+}
+
+TEST_F (PlayerPageImportDisplay, ADroppedVideoIsImportedLikeAChosenOne)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    const auto clip = makeClip ("clip.avi", withSound (8.0, "mpeg4"));
+    harness->backend->nextDuration = 8.0;
+    harness->kernel.setMusicPlaying (true);
+
+    auto& placeholder = harness->page->getVideoPlayer().videoPlaceholder;
+    placeholder.filesDropped ({ clip.getFullPathName() }, 10, 10);
+
+    EXPECT_FALSE (harness->kernel.isMusicPlaying());
+    EXPECT_EQ (harness->controller.getVideoUrl(), juce::URL (clip));
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::SelectVideo);
+    EXPECT_GT (sourcePeak(), 0.1f);
+}
+
+TEST_F (PlayerPageImportDisplay, AVideoWithoutSoundLeavesTrackOneSilentAndTheCaptionHidden)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    auto silentSpec = withSound (6.0);
+    silentSpec.audioCodec = {};
+    const auto withAudio = makeClip ("voice.mp4", withSound (6.0));
+    const auto silent = makeClip ("silent.mp4", silentSpec);
+
+    ASSERT_TRUE (harness->importVideo (withAudio, 6.0));
+    ASSERT_TRUE (captionShown());
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE (harness->importVideo (silent, 6.0));
+    const auto errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE (errors.find ("\u274c Error: No audio stream found.\n"), std::string::npos) << errors;
+    EXPECT_FALSE (sourceAudioFile().exists());
+    EXPECT_EQ (sourcePeak(), 0.0f);
+    EXPECT_FALSE (captionShown());
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::SelectVideo);
+    harness->waitUntil ([]
+                        { return false; },
+                        100);
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
+}
+
+TEST_F (PlayerPageImportDisplay, ASkippedExtractionNeverLoadsTheEarlierSound)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    const auto clip = makeClip ("first.mp4", withSound (6.0));
+    ASSERT_TRUE (harness->importVideo (clip, 6.0));
+    ASSERT_GT (sourcePeak(), 0.1f);
+
+    struct Case
+    {
+        const char* name;
+        juce::URL url;
+    };
+
+    const Case cases[] = {
+        { "a missing file", juce::URL (folder.getChildFile ("gone.mp4")) },
+        { "a folder", juce::URL (folder) },
+        { "not a local file", juce::URL ("http://127.0.0.1:9/clip.mp4") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (harness->importVideo (clip, 6.0));
+        ASSERT_TRUE (sourceAudioFile().existsAsFile());
+
+        harness->backend->nextDuration = 6.0;
+        harness->controller.setVideoUrl (juce::URL (c.url));
+        harness->page->loadProjectVideo (false, true);
+
+        EXPECT_FALSE (sourceAudioFile().exists());
+        EXPECT_EQ (sourcePeak(), 0.0f);
+        EXPECT_FALSE (captionShown());
+    }
+
+    // No video at all: a new project records "NewProject" and an empty song.
+    harness->controller.setVideoUrl (juce::URL());
+    harness->page->loadProjectVideo (false, true);
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::NewProject);
+    EXPECT_EQ (harness->kernel.getMusicLength(), 0u);
+}
+
+TEST_F (PlayerPageImportDisplay, AFileThatCannotBeLoadedShowsTheLoadErrorAndChangesNothing)
+{
+    PlayerPageHarness::Options options;
+    options.realVideo = true;
+    harness = std::make_unique<PlayerPageHarness> (options);
+    const auto garbage = folder.getChildFile ("notes.mp4");
+    ASSERT_TRUE (garbage.replaceWithText ("not a video at all"));
+
+    harness->page->importVideoRequested();
+    harness->videoChooser->answer (garbage);
+
+    auto* box = messageboxes::waitFor ("Couldn't load the file!");
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (harness->controller.getHistory().empty());
+    EXPECT_EQ (harness->kernel.getMusicSong(), nullptr);
+    messageboxes::closeAll();
+}
+
+TEST_F (PlayerPageImportDisplay, UndoAndRedoReloadTheVideoAndRecordNothing)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    const auto first = makeClip ("first.mp4", withSound (8.0));
+    const auto second = makeClip ("second.mp4", withSound (12.0));
+    auto& controller = harness->controller;
+    auto& page = *harness->page;
+
+    ASSERT_TRUE (harness->importVideo (first, 8.0));
+    ASSERT_TRUE (harness->importVideo (second, 12.0));
+    const auto entries = controller.getHistory().size();
+
+    ASSERT_TRUE (controller.undo());
+    page.loadProjectVideo (true, false);
+    EXPECT_EQ (controller.getVideoUrl(), juce::URL (first));
+    EXPECT_EQ (controller.getHistory().size(), entries);
+    EXPECT_GT (sourcePeak(), 0.1f);
+
+    ASSERT_TRUE (controller.redo());
+    page.loadProjectVideo (true, false);
+    EXPECT_EQ (controller.getVideoUrl(), juce::URL (second));
+    EXPECT_EQ (controller.getHistory().size(), entries);
+
+    // An undo whose video has gone: the load fails, and the boxes were made
+    // again from the restored project before it, so they show live sections.
+    ASSERT_TRUE (first.moveFileTo (folder.getChildFile ("elsewhere.mp4")));
+    harness->backend->nextLoadResult = juce::Result::fail ("File not found");
+    ASSERT_TRUE (controller.undo());
+    page.loadProjectVideo (true, false);
+    messageboxes::closeAll();
+
+    auto& scoreView = page.getVideoPlayer().transport.timelineSlider.scoreView;
+    const auto& views = scoreView.getSectionViews();
+    ASSERT_EQ (static_cast<int> (views.size()), controller.getNumSections());
+
+    for (size_t i = 0; i < views.size(); ++i)
+        EXPECT_EQ (views[i]->section, controller.getSection (static_cast<int> (i)));
+
+    // Painting and a click on the lanes read the sections: under the
+    // sanitizer a freed one would stop the run here.
+    page.getVideoPlayer().refreshSectionViews();
+    juce::Image image (juce::Image::ARGB, 1280, 800, true);
+    juce::Graphics g (image);
+    page.paintEntireComponent (g, false);
+}
