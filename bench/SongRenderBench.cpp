@@ -1,19 +1,25 @@
 // The music of videos of 1, 5 and 20 minutes, made through the audio kernel
 // as the editor makes it, on the generated test catalogue's 120 bpm package
 // at 44100 Hz with a section about every 16 s:
-// - BM_NewSong/minutes/warm: a new song from a new arrangement (what choosing
-//   a package or a video costs). Warm (1): the package's samples were read by
-//   an earlier song of the same kernel, whose song the new one replaces.
-//   Cold (0): the first song of a fresh kernel, nothing read yet.
+// - BM_NewSong: a new song from a new arrangement (what choosing a package or
+//   a video costs), replacing the kernel's earlier song. Warm: the package's
+//   samples were read by an earlier song. Cold: the first song of the package
+//   (the kernel's samples dropped before each), so every sample is read and
+//   resampled. First: the first song of a fresh kernel, whose tracks have no
+//   memory to reuse yet (the start of a session).
 // - BM_RerenderAfterEdit/minutes: one section moved by a bar on the kept song
 //   (updateParts with re-render), what the user waits for after an edit.
 //
-// Every iteration also times one memcpy of the song's output bytes (track 0,
-// both channels) between two buffers that are already resident (the fastest
-// of three), the floor of any render; "xMemcpy" is the time of the work over the time of that copy,
-// the figure to read on a loaded machine. "peakMBPerMinute" is the largest
+// Times are the CPU time of the benchmark's thread (its page faults
+// included), so that work that other processes push off the core does not
+// count. Every iteration also times one memcpy of the song's output bytes
+// (track 0, both channels) between two buffers that are already resident
+// (the fastest of three), the floor of any render; "xMemcpy" is the time of
+// the work over the time of that copy, the figure to read on a loaded
+// machine. "peakMBPerMinute" is the largest
 // growth of the process's peak resident size that one iteration caused, per
-// minute of music (the high-water mark is reset before each iteration).
+// minute of music (the high-water mark is reset before each iteration);
+// "pageFaults" counts the page faults of one iteration.
 
 #include "model/audio/AudioKernel.h"
 #include "model/catalogue/PackageCatalogue.h"
@@ -23,8 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,11 +44,13 @@
 namespace
 {
 constexpr double rate = 44100.0;
-using Clock = std::chrono::steady_clock;
 
-double secondsSince (Clock::time_point start)
+/** The CPU time of the calling thread in seconds. */
+double threadSeconds()
 {
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
 
 /** One field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown. */
@@ -53,6 +63,14 @@ double statusKilobytes (const std::string& field)
             return std::atof (line.c_str() + field.size() + 1);
 
     return 0.0;
+}
+
+/** Page faults of the process so far. */
+double pageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return static_cast<double> (usage.ru_minflt + usage.ru_majflt);
 }
 
 /** Sets the peak resident size back to the current one. */
@@ -78,10 +96,10 @@ public:
 
         for (int i = 0; i < 3; ++i)
         {
-            const auto start = Clock::now();
+            const auto start = threadSeconds();
             std::memcpy (target.data(), source.data(), source.size());
             benchmark::DoNotOptimize (target.data());
-            fastest = std::min (fastest, secondsSince (start));
+            fastest = std::min (fastest, threadSeconds() - start);
         }
 
         return fastest;
@@ -132,42 +150,55 @@ struct Editor
 
 struct Totals
 {
-    double work = 0.0, copies = 0.0, peakKilobytes = 0.0;
+    double work = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
 
     void report (benchmark::State& state, double minutes) const
     {
         state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
         state.counters["memcpyMs"] = 1000.0 * copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
         state.counters["peakMBPerMinute"] = peakKilobytes / 1024.0 / minutes;
+        state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
     }
 };
 
-void BM_NewSong (benchmark::State& state)
+enum class Kernel
+{
+    warm,
+    cold,
+    first
+};
+
+void BM_NewSong (benchmark::State& state, Kernel mode)
 {
     const auto minutes = static_cast<double> (state.range (0));
-    const auto warm = state.range (1) != 0;
     Editor editor (minutes * 60.0);
     MemcpyFloor floor (outputBytes (editor.seconds));
     auto kernel = std::make_unique<AudioKernel>();
     Totals totals;
 
-    if (warm)
+    if (mode != Kernel::first)
         editor.newSong (*kernel);
 
     for (auto _ : state)
     {
-        if (! warm)
+        if (mode == Kernel::first)
         {
             kernel.reset();
             kernel = std::make_unique<AudioKernel>();
+        }
+        else if (mode == Kernel::cold)
+        {
+            kernel->catalogueChanged();
         }
 
         const auto resident = statusKilobytes ("VmRSS");
         resetPeakResident();
 
-        const auto start = Clock::now();
+        const auto faults = pageFaults();
+        const auto start = threadSeconds();
         editor.newSong (*kernel);
-        const auto elapsed = secondsSince (start);
+        const auto elapsed = threadSeconds() - start;
+        totals.faults += pageFaults() - faults;
 
         totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
         totals.work += elapsed;
@@ -200,9 +231,11 @@ void BM_RerenderAfterEdit (benchmark::State& state)
         const auto resident = statusKilobytes ("VmRSS");
         resetPeakResident();
 
-        const auto start = Clock::now();
+        const auto faults = pageFaults();
+        const auto start = threadSeconds();
         kernel.updateParts (&editor.assets, sections, true, 7);
-        const auto elapsed = secondsSince (start);
+        const auto elapsed = threadSeconds() - start;
+        totals.faults += pageFaults() - faults;
 
         totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
         totals.work += elapsed;
@@ -215,11 +248,33 @@ void BM_RerenderAfterEdit (benchmark::State& state)
 }
 } // namespace
 
-// Minutes of video (and warm or cold); the median of the repetitions is the
+// Minutes of video; the median of the repetitions is the
 // figure to read.
-BENCHMARK (BM_NewSong)
-    ->ArgsProduct ({ { 1, 5, 20 }, { 0, 1 } })
-    ->ArgNames ({ "minutes", "warm" })
+BENCHMARK_CAPTURE (BM_NewSong, warm, Kernel::warm)
+    ->Arg (1)
+    ->Arg (5)
+    ->Arg (20)
+    ->ArgName ("minutes")
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+
+BENCHMARK_CAPTURE (BM_NewSong, cold, Kernel::cold)
+    ->Arg (1)
+    ->Arg (5)
+    ->Arg (20)
+    ->ArgName ("minutes")
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+
+BENCHMARK_CAPTURE (BM_NewSong, first, Kernel::first)
+    ->Arg (1)
+    ->Arg (5)
+    ->Arg (20)
+    ->ArgName ("minutes")
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Repetitions (5)
