@@ -29,59 +29,92 @@ inline float fadeGain (float slope, int index)
 } // namespace
 
 VELMORA_WIDEST_VECTORS
-void addLayers (float* dst, int n, const SampleLayer* layers, int count)
+void addLayers (float* const* dst, int channels, int n, const SampleLayer* layers, int count)
 {
+    auto* const left = dst[0];
+    auto* const right = channels > 1 ? dst[1] : nullptr;
     int i = 0;
 
 #if defined(__GNUC__)
-    // Runs of 32 samples kept in registers while every layer is added, so
-    // dst is read and written once whatever the number of layers. (No
-    // helper functions here: each version of this function must keep its
-    // vectors in its own registers.)
+    // Runs of 16 samples of both channels kept in registers while every
+    // layer is added, so dst is read and written once whatever the number of
+    // layers, and a source both channels share is read once. (No helper
+    // functions here: each version of this function must keep its vectors
+    // in its own registers.)
     using Floats = float __attribute__ ((vector_size (64)));
     using Ints = int __attribute__ ((vector_size (64)));
     constexpr int width = static_cast<int> (sizeof (Floats) / sizeof (float));
     const Ints steps = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    const Floats zero = {};
 
-    for (; i + 2 * width <= n; i += 2 * width)
+    for (; i + width <= n; i += width)
     {
-        Floats low, high, x, y;
-        std::memcpy (&low, dst + i, sizeof (Floats));
-        std::memcpy (&high, dst + i + width, sizeof (Floats));
+        Floats sumLeft = zero, sumRight = zero, x = zero, y = zero;
+        std::memcpy (&sumLeft, left + i, sizeof (Floats));
+
+        if (right != nullptr)
+            std::memcpy (&sumRight, right + i, sizeof (Floats));
 
         for (int k = 0; k < count; ++k)
         {
             const auto& layer = layers[k];
-            std::memcpy (&x, layer.source + i, sizeof (Floats));
-            std::memcpy (&y, layer.source + i + width, sizeof (Floats));
+            const auto* first = layer.source[0];
+            const auto* second = layer.source[1];
+            x = zero;
+
+            if (first != nullptr)
+                std::memcpy (&x, first + i, sizeof (Floats));
 
             if (layer.faded)
             {
-                const auto first = layer.fadeIndex + i;
-                const auto r = 1.0f + layer.slope * __builtin_convertvector (steps + first, Floats);
-                const auto s = 1.0f + layer.slope * __builtin_convertvector (steps + (first + width), Floats);
-                x *= r * r;
-                y *= s * s;
+                const auto r = 1.0f + layer.slope * __builtin_convertvector (steps + (layer.fadeIndex + i), Floats);
+                const auto gain = r * r;
+                x *= gain;
+
+                if (right != nullptr && second != first)
+                {
+                    y = zero;
+
+                    if (second != nullptr)
+                        std::memcpy (&y, second + i, sizeof (Floats));
+
+                    y *= gain;
+                }
+            }
+            else if (right != nullptr && second != first)
+            {
+                y = zero;
+
+                if (second != nullptr)
+                    std::memcpy (&y, second + i, sizeof (Floats));
             }
 
-            low += x;
-            high += y;
+            sumLeft += x;
+            sumRight += second == first ? x : y;
         }
 
-        std::memcpy (dst + i, &low, sizeof (Floats));
-        std::memcpy (dst + i + width, &high, sizeof (Floats));
+        std::memcpy (left + i, &sumLeft, sizeof (Floats));
+
+        if (right != nullptr)
+            std::memcpy (right + i, &sumRight, sizeof (Floats));
     }
 #endif
 
     for (; i < n; ++i)
     {
-        auto sum = dst[i];
+        for (int ch = 0; ch < std::min (channels, 2); ++ch)
+        {
+            auto sum = dst[ch][i];
 
-        for (int k = 0; k < count; ++k)
-            sum += layers[k].faded ? layers[k].source[i] * fadeGain (layers[k].slope, layers[k].fadeIndex + i)
-                                   : layers[k].source[i];
+            for (int k = 0; k < count; ++k)
+            {
+                const auto& layer = layers[k];
+                const auto value = layer.source[ch] != nullptr ? layer.source[ch][i] : 0.0f;
+                sum += layer.faded ? value * fadeGain (layer.slope, layer.fadeIndex + i) : value;
+            }
 
-        dst[i] = sum;
+            dst[ch][i] = sum;
+        }
     }
 }
 

@@ -13,21 +13,24 @@
     thread.
 */
 
-/** One layer of sound over a run of samples: source[i], or, when faded,
-    source[i] * (r * r) with r = 1 + slope * (float) (fadeIndex + i), the
-    end of an event faded as (1 - k/N)^2. fadeIndex + n must fit an int. */
+/** One layer of sound over a run of samples, for each of two channels:
+    source[ch][i], or, when faded, source[ch][i] * (r * r) with
+    r = 1 + slope * (float) (fadeIndex + i), the end of an event faded as
+    (1 - k/N)^2. A null source stands for +0 everywhere; both channels may
+    share one source. fadeIndex + n must fit an int. */
 struct SampleLayer
 {
-    const float* source = nullptr;
+    const float* source[2] = {};
     bool faded = false;
     int fadeIndex = 0;
     float slope = 0.0f;
 };
 
-/** dst[i] = (...((dst[i] + layer 0) + layer 1) ... + layer count-1): the
-    layers added one after the other in their order, as count passes of
-    dst[i] += layer would, in one pass over dst. */
-void addLayers (float* dst, int n, const SampleLayer* layers, int count);
+/** dst[ch][i] = (...((dst[ch][i] + layer 0) + layer 1) ... + layer
+    count-1) for ch < channels (1 or 2): the layers added one after the
+    other in their order, as count passes of dst[ch][i] += layer would, in
+    one pass over dst. */
+void addLayers (float* const* dst, int channels, int n, const SampleLayer* layers, int count);
 
 /** data[i] *= r * r with r = 1 + slope * (float) (firstIndex + i). */
 void fadeSamples (float* data, int n, int firstIndex, float slope);

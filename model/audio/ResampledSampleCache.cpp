@@ -22,6 +22,18 @@ int resampledLength (int64_t n, double fileRate, double songRate)
     return m >= largest ? std::numeric_limits<int>::max() : static_cast<int> (m);
 }
 
+namespace
+{
+template <typename Type>
+uint64_t bitsOf (Type value)
+{
+    static_assert (sizeof (Type) <= sizeof (uint64_t));
+    uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (Type));
+    return bits;
+}
+} // namespace
+
 //==============================================================================
 void ResampledSample::allocate (int count)
 {
@@ -35,6 +47,31 @@ void ResampledSample::allocate (int count)
     channels[0] = storage.get();
     channels[1] = values > 0 ? storage.get() + count : nullptr;
     length = std::max (count, 0);
+    storedChannels = values > 0 ? 2 : 0;
+}
+
+void ResampledSample::keepSecondChannelOnce()
+{
+    if (storedChannels != 2)
+        return;
+
+    const auto bytes = static_cast<size_t> (length) * sizeof (float);
+    const auto same = std::memcmp (channels[0], channels[1], bytes) == 0;
+    const auto silent = ! same && std::all_of (channels[1], channels[1] + length, [] (float x) { return bitsOf (x) == 0; });
+
+    if (! same && ! silent)
+        return;
+
+    // Shrinking keeps the first channel's values wherever it ends up.
+    if (auto* kept = static_cast<float*> (std::realloc (storage.get(), bytes)))
+    {
+        storage.release();
+        storage.reset (kept);
+    }
+
+    storedChannels = 1;
+    channels[0] = storage.get();
+    channels[1] = same ? channels[0] : nullptr;
 }
 
 namespace
@@ -42,15 +79,6 @@ namespace
 // Float positions stop addressing every source sample past 2^24; longer
 // sounds are sampled at positions worked out in double precision.
 constexpr int longestFloatRamp = 1 << 24;
-
-template <typename Type>
-uint64_t bitsOf (Type value)
-{
-    static_assert (sizeof (Type) <= sizeof (uint64_t));
-    uint64_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (Type));
-    return bits;
-}
 
 /** Reads the first n frames into two channels; a channel the file lacks is
     zero, and so is whatever a failed read could not fill. */
@@ -142,6 +170,7 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
         for (auto* channel : result->channels)
             interpolateAtWholePositions (channel, n, gain);
 
+        result->keepSecondChannelOnce();
         return result;
     }
 
@@ -157,6 +186,7 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     for (int c = 0; c < 2; ++c)
         resampleChannel (sourceChannels[c], n, slope, gain, result->channels[c], m);
 
+    result->keepSecondChannelOnce();
     return result;
 }
 

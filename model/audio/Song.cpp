@@ -130,7 +130,7 @@ public:
                     piece.slope = fadeSlope;
 
                     for (int ch = 0; ch < 2; ++ch)
-                        piece.source[ch] = data.channels[ch] + (passStart + (pieceFrom - written));
+                        piece.source[ch] = data.channels[ch] != nullptr ? data.channels[ch] + (passStart + (pieceFrom - written)) : nullptr;
 
                     pieces.push_back (piece);
                 }
@@ -180,28 +180,29 @@ void addPieces (float* const* block, uint64_t channels, const std::vector<EventP
     std::sort (cuts.begin(), cuts.end());
     cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
 
-    for (uint64_t ch = 0; ch < channels; ++ch)
+    for (size_t c = 0; c + 1 < cuts.size(); ++c)
     {
-        for (size_t c = 0; c + 1 < cuts.size(); ++c)
+        const auto from = cuts[c], to = cuts[c + 1];
+        layers.clear();
+
+        for (const auto& piece : pieces)
         {
-            const auto from = cuts[c], to = cuts[c + 1];
-            layers.clear();
+            if (piece.from > from || piece.to < to)
+                continue;
 
-            for (const auto& piece : pieces)
-            {
-                if (piece.from > from || piece.to < to)
-                    continue;
+            SampleLayer layer;
 
-                SampleLayer layer;
-                layer.source = piece.source[ch] + (from - piece.from);
-                layer.faded = piece.faded;
-                layer.fadeIndex = piece.fadeIndex + (from - piece.from);
-                layer.slope = piece.slope;
-                layers.push_back (layer);
-            }
+            for (int ch = 0; ch < 2; ++ch)
+                layer.source[ch] = piece.source[ch] != nullptr ? piece.source[ch] + (from - piece.from) : nullptr;
 
-            addLayers (block[ch] + from, to - from, layers.data(), static_cast<int> (layers.size()));
+            layer.faded = piece.faded;
+            layer.fadeIndex = piece.fadeIndex + (from - piece.from);
+            layer.slope = piece.slope;
+            layers.push_back (layer);
         }
+
+        float* const stretch[] = { block[0] + from, channels > 1 ? block[1] + from : nullptr };
+        addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()));
     }
 }
 } // namespace
