@@ -119,6 +119,21 @@ void addLayers (float* const* dst, int channels, int n, const SampleLayer* layer
 }
 
 VELMORA_WIDEST_VECTORS
+void interpolateInside (const float* __restrict values, float slope, int first, int count, float gain, float* __restrict out)
+{
+    for (int j = 0; j < count; ++j)
+    {
+        // Truncation is the floor here: x is not negative.
+        const auto x = 0.0f + slope * static_cast<float> (first + j);
+        const auto k = static_cast<int> (x);
+        const auto t = x - static_cast<float> (k);
+        out[j] = static_cast<float> (static_cast<double> (values[k]) * (1.0 - static_cast<double> (t))
+                                     + static_cast<double> (t * values[k + 1]))
+               * gain;
+    }
+}
+
+VELMORA_WIDEST_VECTORS
 void fadeSamples (float* data, int n, int firstIndex, float slope)
 {
     for (int i = 0; i < n; ++i)

@@ -32,6 +32,14 @@ struct SampleLayer
     one pass over dst. */
 void addLayers (float* const* dst, int channels, int n, const SampleLayer* layers, int count);
 
+/** out[j] = (float) ((double) values[k] * (1.0 - (double) t)
+              + (double) (t * values[k + 1])) * gain
+    with x = slope * (float) (first + j), k = (int) x, t = x - (float) k: the
+    linear interpolation of values at x as linearInterpolate works it out,
+    times a gain. Every x must lie in [0, n - 1) for a source of n values
+    (n at most 2^24 + 1). */
+void interpolateInside (const float* values, float slope, int first, int count, float gain, float* out);
+
 /** data[i] *= r * r with r = 1 + slope * (float) (firstIndex + i). */
 void fadeSamples (float* data, int n, int firstIndex, float slope);
 

@@ -2,6 +2,7 @@
 
 #include "model/catalogue/Sample.h"
 #include "model/audio/Track.h"
+#include "model/audio/BlockOperations.h"
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
 #include "platform/memory/MemoryAdvice.h"
@@ -56,14 +57,23 @@ void ResampledSample::keepSecondChannelOnce()
         return;
 
     const auto bytes = static_cast<size_t> (length) * sizeof (float);
-    const auto same = std::memcmp (channels[0], channels[1], bytes) == 0;
-    const auto silent = ! same && std::all_of (channels[1], channels[1] + length, [] (float x) { return bitsOf (x) == 0; });
 
-    if (! same && ! silent)
-        return;
+    if (std::memcmp (channels[0], channels[1], bytes) == 0)
+        shareFirstChannel();
+    else if (std::all_of (channels[1], channels[1] + length, [] (float x) { return bitsOf (x) == 0; }))
+        keepOneChannel (false);
+}
 
+void ResampledSample::shareFirstChannel()
+{
+    if (storedChannels == 2)
+        keepOneChannel (true);
+}
+
+void ResampledSample::keepOneChannel (bool shared)
+{
     // Shrinking keeps the first channel's values wherever it ends up.
-    if (auto* kept = static_cast<float*> (std::realloc (storage.get(), bytes)))
+    if (auto* kept = static_cast<float*> (std::realloc (storage.get(), static_cast<size_t> (length) * sizeof (float))))
     {
         storage.release();
         storage.reset (kept);
@@ -71,7 +81,7 @@ void ResampledSample::keepSecondChannelOnce()
 
     storedChannels = 1;
     channels[0] = storage.get();
-    channels[1] = same ? channels[0] : nullptr;
+    channels[1] = shared ? channels[0] : nullptr;
 }
 
 namespace
@@ -118,19 +128,17 @@ void resampleChannel (const float* source, int n, float slope, float gain, float
         return;
     }
 
-    constexpr int chunk = 4096;
-    float positions[chunk];
+    // The positions only grow: those before the last source sample are
+    // interpolated, the rest take that sample, as linearInterpolate does.
+    const auto last = static_cast<float> (static_cast<uint64_t> (n) - 1);
+    int inside = 0;
 
-    for (int done = 0; done < m; done += chunk)
-    {
-        const auto count = std::min (chunk, m - done);
+    for (int step = 1 << 30; step > 0; step >>= 1)
+        if (inside + step <= m && 0.0f + slope * static_cast<float> (inside + step - 1) < last)
+            inside += step;
 
-        for (int i = 0; i < count; ++i)
-            positions[i] = 0.0f + slope * static_cast<float> (done + i);
-
-        linearInterpolate (positions, source, static_cast<uint64_t> (n), out + done, static_cast<uint64_t> (count));
-        vectorMultiplyByConstant (out + done, gain, out + done, count);
-    }
+    interpolateInside (source, slope, 0, inside, gain, out);
+    std::fill (out + inside, out + m, source[n - 1] * gain);
 }
 
 struct FreeFloats
@@ -162,15 +170,23 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     const auto slope = static_cast<float> (static_cast<double> (static_cast<float> (sample.sampleRate)) / songRate);
     const auto gain = decibelsToGain (sample.gain);
 
-    // At the song's own rate the file is read straight into the result.
+    const auto bytes = static_cast<size_t> (n) * sizeof (float);
+
+    // At the song's own rate the file is read straight into the result. A
+    // second channel that holds the first one's values is worked out once.
     if (m == n && slope == 1.0f)
     {
         readSource (*reader, result->channels, n);
+        const auto same = std::memcmp (result->channels[0], result->channels[1], bytes) == 0;
 
-        for (auto* channel : result->channels)
-            interpolateAtWholePositions (channel, n, gain);
+        for (int c = 0; c < (same ? 1 : 2); ++c)
+            interpolateAtWholePositions (result->channels[c], n, gain);
 
-        result->keepSecondChannelOnce();
+        if (same)
+            result->shareFirstChannel();
+        else
+            result->keepSecondChannelOnce();
+
         return result;
     }
 
@@ -183,10 +199,16 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     readSource (*reader, sourceChannels, n);
     reader.reset();
 
-    for (int c = 0; c < 2; ++c)
+    const auto same = std::memcmp (sourceChannels[0], sourceChannels[1], bytes) == 0;
+
+    for (int c = 0; c < (same ? 1 : 2); ++c)
         resampleChannel (sourceChannels[c], n, slope, gain, result->channels[c], m);
 
-    result->keepSecondChannelOnce();
+    if (same)
+        result->shareFirstChannel();
+    else
+        result->keepSecondChannelOnce();
+
     return result;
 }
 

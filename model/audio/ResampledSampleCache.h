@@ -38,6 +38,10 @@ struct ResampledSample
         above, and gives back the memory it took. */
     void keepSecondChannelOnce();
 
+    /** Once the first channel is written, for a second one that would hold
+        the same values: shares the first, and gives back the memory. */
+    void shareFirstChannel();
+
     /** The memory the data takes. */
     size_t getNumBytes() const noexcept          { return storedChannels * static_cast<size_t> (length) * sizeof (float); }
 
@@ -49,6 +53,8 @@ private:
     {
         void operator() (float* data) const noexcept   { std::free (data); }
     };
+
+    void keepOneChannel (bool shared);
 
     std::unique_ptr<float, FreeStorage> storage;
     size_t storedChannels = 0;
