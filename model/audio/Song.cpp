@@ -61,6 +61,7 @@ constexpr int64_t renderBlockSize = 4096;
     faded. */
 struct EventPiece
 {
+    size_t order = 0;   ///< the event's place in the score
     int from = 0, to = 0;
     const float* source[2] = {};
     bool faded = false;
@@ -123,6 +124,7 @@ public:
                         continue;
 
                     EventPiece piece;
+                    piece.order = order;
                     piece.from = static_cast<int> (pieceFrom + offset);
                     piece.to = static_cast<int> (pieceTo + offset);
                     piece.faded = pieceFrom >= fadeStart;
@@ -163,48 +165,70 @@ private:
     bool finished = false;
 };
 
-/** Adds the pieces (in score order; those of one event never overlap) into
-    the block's channels: the block is cut where a piece starts or ends, and
-    each stretch gets the pieces over it added in their order, in one pass. */
-void addPieces (float* const* block, uint64_t channels, const std::vector<EventPiece>& pieces,
-                std::vector<int>& cuts, std::vector<SampleLayer>& layers)
+/** Adds the pieces (appended event by event in score order; those of one
+    event never overlap) into the block's channels: the block is cut where a
+    piece starts or ends, and each stretch gets the pieces over it added in
+    score order, in one pass. */
+class PieceMixer
 {
-    cuts.clear();
-
-    for (const auto& piece : pieces)
+public:
+    void add (float* const* block, uint64_t channels, const std::vector<EventPiece>& pieces)
     {
-        cuts.push_back (piece.from);
-        cuts.push_back (piece.to);
-    }
-
-    std::sort (cuts.begin(), cuts.end());
-    cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
-
-    for (size_t c = 0; c + 1 < cuts.size(); ++c)
-    {
-        const auto from = cuts[c], to = cuts[c + 1];
-        layers.clear();
+        cuts.clear();
+        starts.clear();
 
         for (const auto& piece : pieces)
         {
-            if (piece.from > from || piece.to < to)
-                continue;
-
-            SampleLayer layer;
-
-            for (int ch = 0; ch < 2; ++ch)
-                layer.source[ch] = piece.source[ch] != nullptr ? piece.source[ch] + (from - piece.from) : nullptr;
-
-            layer.faded = piece.faded;
-            layer.fadeIndex = piece.fadeIndex + (from - piece.from);
-            layer.slope = piece.slope;
-            layers.push_back (layer);
+            cuts.push_back (piece.from);
+            cuts.push_back (piece.to);
+            starts.push_back (&piece);
         }
 
-        float* const stretch[] = { block[0] + from, channels > 1 ? block[1] + from : nullptr };
-        addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()));
+        std::sort (cuts.begin(), cuts.end());
+        cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+        std::stable_sort (starts.begin(), starts.end(), [] (auto* a, auto* b) { return a->from < b->from; });
+
+        auto next = starts.begin();
+        over.clear();
+
+        for (size_t c = 0; c + 1 < cuts.size(); ++c)
+        {
+            const auto from = cuts[c], to = cuts[c + 1];
+
+            over.erase (std::remove_if (over.begin(), over.end(), [from] (auto* piece) { return piece->to <= from; }), over.end());
+
+            for (; next != starts.end() && (*next)->from == from; ++next)
+                over.insert (std::upper_bound (over.begin(), over.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
+                             *next);
+
+            if (over.empty())
+                continue;
+
+            layers.clear();
+
+            for (const auto* piece : over)
+            {
+                SampleLayer layer;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    layer.source[ch] = piece->source[ch] != nullptr ? piece->source[ch] + (from - piece->from) : nullptr;
+
+                layer.faded = piece->faded;
+                layer.fadeIndex = piece->fadeIndex + (from - piece->from);
+                layer.slope = piece->slope;
+                layers.push_back (layer);
+            }
+
+            float* const stretch[] = { block[0] + from, channels > 1 ? block[1] + from : nullptr };
+            addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()));
+        }
     }
-}
+
+private:
+    std::vector<int> cuts;
+    std::vector<const EventPiece*> starts, over;
+    std::vector<SampleLayer> layers;
+};
 } // namespace
 
 //==============================================================================
@@ -405,6 +429,12 @@ float Song::renderEvents (Start start)
             events.emplace_back (*known->second, sample.sampleType == SampleType::loop, span, events.size());
     }
 
+    renderedSamples = std::move (used);
+
+    // A track without channels has nothing to hold.
+    if (channels == 0)
+        return 0.0f;
+
     // Events join the blocks in order of their first sample and are added in
     // score order.
     std::vector<PlacedEvent*> waiting;
@@ -424,8 +454,7 @@ float Song::renderEvents (Start start)
     float* const blockChannels[] = { block.data(), block.data() + (channels > 1 ? renderBlockSize : 0) };
     float low = 0.0f, high = 0.0f;
     std::vector<EventPiece> pieces;
-    std::vector<int> cuts;
-    std::vector<SampleLayer> layers;
+    PieceMixer mixer;
 
     for (int64_t blockStart = 0; blockStart < total; blockStart += renderBlockSize)
     {
@@ -452,7 +481,7 @@ float Song::renderEvents (Start start)
         for (auto* event : active)
             event->addPieces (pieces, blockStart, blockEnd);
 
-        addPieces (blockChannels, channels, pieces, cuts, layers);
+        mixer.add (blockChannels, channels, pieces);
 
         for (uint64_t ch = 0; ch < channels; ++ch)
         {
@@ -465,8 +494,6 @@ float Song::renderEvents (Start start)
             for (auto ch = channels; ch < numChannels; ++ch)
                 vectorZero (track.getChannel (ch) + blockStart, count);
     }
-
-    renderedSamples = std::move (used);
 
     // By magnitude: the loudest sample of either sign becomes exactly 1 (or
     // -1), so nothing passes full scale.
