@@ -9,6 +9,9 @@
 //   memory to reuse yet (the start of a session).
 // - BM_RerenderAfterEdit/minutes: one section moved by a bar on the kept song
 //   (updateParts with re-render), what the user waits for after an edit.
+// The catalogue's sounds are mono in stereo files, which the renderer keeps
+// and reads once; the "stereo" cases play the same package with a right
+// channel of its own in every file.
 //
 // Times are the CPU time of the benchmark's thread (its page faults
 // included), so that work that other processes push off the core does not
@@ -36,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -119,11 +123,10 @@ size_t outputBytes (double seconds)
     the bench's own). */
 struct Editor
 {
-    explicit Editor (double videoSeconds)
+    Editor (double videoSeconds, BenchCatalogue& bench)
         : seconds (videoSeconds)
         , project (ProjectData::withoutSections())
     {
-        auto& bench = benchCatalogue();
         const auto temporary = bench.files.getChildFile ("temporary");
         temporary.createDirectory();
         setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
@@ -168,10 +171,15 @@ enum class Kernel
     first
 };
 
-void BM_NewSong (benchmark::State& state, Kernel mode)
+BenchCatalogue& catalogueOf (BenchCatalogue::Channels channels)
+{
+    return channels == BenchCatalogue::Channels::distinct ? stereoBenchCatalogue() : benchCatalogue();
+}
+
+void BM_NewSong (benchmark::State& state, Kernel mode, BenchCatalogue::Channels channels)
 {
     const auto minutes = static_cast<double> (state.range (0));
-    Editor editor (minutes * 60.0);
+    Editor editor (minutes * 60.0, catalogueOf (channels));
     MemcpyFloor floor (outputBytes (editor.seconds));
     auto kernel = std::make_unique<AudioKernel>();
     Totals totals;
@@ -210,10 +218,10 @@ void BM_NewSong (benchmark::State& state, Kernel mode)
     state.counters["events"] = static_cast<double> (editor.project.score.events.size());
 }
 
-void BM_RerenderAfterEdit (benchmark::State& state)
+void BM_RerenderAfterEdit (benchmark::State& state, BenchCatalogue::Channels channels)
 {
     const auto minutes = static_cast<double> (state.range (0));
-    Editor editor (minutes * 60.0);
+    Editor editor (minutes * 60.0, catalogueOf (channels));
     MemcpyFloor floor (outputBytes (editor.seconds));
     AudioKernel kernel;
     editor.newSong (kernel);
@@ -246,46 +254,24 @@ void BM_RerenderAfterEdit (benchmark::State& state)
     totals.report (state, minutes);
     state.counters["events"] = static_cast<double> (editor.project.score.events.size());
 }
+
+constexpr auto asGenerated = BenchCatalogue::Channels::asGenerated;
+constexpr auto stereo = BenchCatalogue::Channels::distinct;
+
+void songArguments (benchmark::internal::Benchmark* benchmark, std::initializer_list<int64_t> minutes)
+{
+    for (const auto m : minutes)
+        benchmark->Arg (m);
+
+    benchmark->ArgName ("minutes")->UseManualTime()->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+}
 } // namespace
 
-// Minutes of video; the median of the repetitions is the
-// figure to read.
-BENCHMARK_CAPTURE (BM_NewSong, warm, Kernel::warm)
-    ->Arg (1)
-    ->Arg (5)
-    ->Arg (20)
-    ->ArgName ("minutes")
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
-
-BENCHMARK_CAPTURE (BM_NewSong, cold, Kernel::cold)
-    ->Arg (1)
-    ->Arg (5)
-    ->Arg (20)
-    ->ArgName ("minutes")
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
-
-BENCHMARK_CAPTURE (BM_NewSong, first, Kernel::first)
-    ->Arg (1)
-    ->Arg (5)
-    ->Arg (20)
-    ->ArgName ("minutes")
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
-
-BENCHMARK (BM_RerenderAfterEdit)
-    ->Arg (1)
-    ->Arg (5)
-    ->Arg (20)
-    ->ArgName ("minutes")
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
+// Minutes of video; the median of the repetitions is the figure to read.
+BENCHMARK_CAPTURE (BM_NewSong, warm, Kernel::warm, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, cold, Kernel::cold, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, first, Kernel::first, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_RerenderAfterEdit, edit, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, warmStereo, Kernel::warm, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, coldStereo, Kernel::cold, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });
+BENCHMARK_CAPTURE (BM_RerenderAfterEdit, editStereo, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });

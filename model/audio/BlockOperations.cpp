@@ -13,7 +13,9 @@
 // same in every version: none of these targets has a fused multiply-add for
 // the compiler to contract into, and nothing is reassociated without
 // -ffast-math.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// (Not under ThreadSanitizer, whose runtime is not up yet when the loader
+// picks the versions.)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
  #define VELMORA_WIDEST_VECTORS __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
  #define VELMORA_WIDEST_VECTORS
