@@ -1,19 +1,28 @@
 // The music of videos of 1, 5 and 20 minutes, made through the audio kernel
 // as the editor makes it, on the generated test catalogue's 120 bpm package
 // at 44100 Hz with a section about every 16 s:
-// - BM_NewSong/minutes/warm: a new song from a new arrangement (what choosing
-//   a package or a video costs). Warm (1): the package's samples were read by
-//   an earlier song of the same kernel, whose song the new one replaces.
-//   Cold (0): the first song of a fresh kernel, nothing read yet.
+// - BM_NewSong: a new song from a new arrangement (what choosing a package or
+//   a video costs), replacing the kernel's earlier song. Warm: the package's
+//   samples were read by an earlier song. Cold: the first song of the package
+//   (the kernel's samples dropped before each), so every sample is read and
+//   resampled. First: the first song of a fresh kernel, whose tracks have no
+//   memory to reuse yet (the start of a session).
 // - BM_RerenderAfterEdit/minutes: one section moved by a bar on the kept song
 //   (updateParts with re-render), what the user waits for after an edit.
+// The catalogue's sounds are mono in stereo files, which the renderer keeps
+// and reads once; the "stereo" cases play the same package with a right
+// channel of its own in every file.
 //
-// Every iteration also times one memcpy of the song's output bytes (track 0,
-// both channels) between two buffers that are already resident (the fastest
-// of three), the floor of any render; "xMemcpy" is the time of the work over the time of that copy,
-// the figure to read on a loaded machine. "peakMBPerMinute" is the largest
+// Times are the CPU time of the benchmark's thread (its page faults
+// included), so that work that other processes push off the core does not
+// count. Every iteration also times one memcpy of the song's output bytes
+// (track 0, both channels) between two buffers that are already resident
+// (the fastest of three), the floor of any render; "xMemcpy" is the time of
+// the work over the time of that copy, the figure to read on a loaded
+// machine. "peakMBPerMinute" is the largest
 // growth of the process's peak resident size that one iteration caused, per
-// minute of music (the high-water mark is reset before each iteration).
+// minute of music (the high-water mark is reset before each iteration);
+// "pageFaults" counts the page faults of one iteration.
 
 #include "model/audio/AudioKernel.h"
 #include "model/catalogue/PackageCatalogue.h"
@@ -23,11 +32,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,11 +48,13 @@
 namespace
 {
 constexpr double rate = 44100.0;
-using Clock = std::chrono::steady_clock;
 
-double secondsSince (Clock::time_point start)
+/** The CPU time of the calling thread in seconds. */
+double threadSeconds()
 {
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
 
 /** One field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown. */
@@ -53,6 +67,14 @@ double statusKilobytes (const std::string& field)
             return std::atof (line.c_str() + field.size() + 1);
 
     return 0.0;
+}
+
+/** Page faults of the process so far. */
+double pageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return static_cast<double> (usage.ru_minflt + usage.ru_majflt);
 }
 
 /** Sets the peak resident size back to the current one. */
@@ -78,10 +100,10 @@ public:
 
         for (int i = 0; i < 3; ++i)
         {
-            const auto start = Clock::now();
+            const auto start = threadSeconds();
             std::memcpy (target.data(), source.data(), source.size());
             benchmark::DoNotOptimize (target.data());
-            fastest = std::min (fastest, secondsSince (start));
+            fastest = std::min (fastest, threadSeconds() - start);
         }
 
         return fastest;
@@ -101,11 +123,10 @@ size_t outputBytes (double seconds)
     the bench's own). */
 struct Editor
 {
-    explicit Editor (double videoSeconds)
+    Editor (double videoSeconds, BenchCatalogue& bench)
         : seconds (videoSeconds)
         , project (ProjectData::withoutSections())
     {
-        auto& bench = benchCatalogue();
         const auto temporary = bench.files.getChildFile ("temporary");
         temporary.createDirectory();
         setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
@@ -132,42 +153,60 @@ struct Editor
 
 struct Totals
 {
-    double work = 0.0, copies = 0.0, peakKilobytes = 0.0;
+    double work = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
 
     void report (benchmark::State& state, double minutes) const
     {
         state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
         state.counters["memcpyMs"] = 1000.0 * copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
         state.counters["peakMBPerMinute"] = peakKilobytes / 1024.0 / minutes;
+        state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
     }
 };
 
-void BM_NewSong (benchmark::State& state)
+enum class Kernel
+{
+    warm,
+    cold,
+    first
+};
+
+BenchCatalogue& catalogueOf (BenchCatalogue::Channels channels)
+{
+    return channels == BenchCatalogue::Channels::distinct ? stereoBenchCatalogue() : benchCatalogue();
+}
+
+void BM_NewSong (benchmark::State& state, Kernel mode, BenchCatalogue::Channels channels)
 {
     const auto minutes = static_cast<double> (state.range (0));
-    const auto warm = state.range (1) != 0;
-    Editor editor (minutes * 60.0);
+    Editor editor (minutes * 60.0, catalogueOf (channels));
     MemcpyFloor floor (outputBytes (editor.seconds));
     auto kernel = std::make_unique<AudioKernel>();
     Totals totals;
 
-    if (warm)
+    if (mode != Kernel::first)
         editor.newSong (*kernel);
 
     for (auto _ : state)
     {
-        if (! warm)
+        if (mode == Kernel::first)
         {
             kernel.reset();
             kernel = std::make_unique<AudioKernel>();
+        }
+        else if (mode == Kernel::cold)
+        {
+            kernel->catalogueChanged();
         }
 
         const auto resident = statusKilobytes ("VmRSS");
         resetPeakResident();
 
-        const auto start = Clock::now();
+        const auto faults = pageFaults();
+        const auto start = threadSeconds();
         editor.newSong (*kernel);
-        const auto elapsed = secondsSince (start);
+        const auto elapsed = threadSeconds() - start;
+        totals.faults += pageFaults() - faults;
 
         totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
         totals.work += elapsed;
@@ -179,10 +218,10 @@ void BM_NewSong (benchmark::State& state)
     state.counters["events"] = static_cast<double> (editor.project.score.events.size());
 }
 
-void BM_RerenderAfterEdit (benchmark::State& state)
+void BM_RerenderAfterEdit (benchmark::State& state, BenchCatalogue::Channels channels)
 {
     const auto minutes = static_cast<double> (state.range (0));
-    Editor editor (minutes * 60.0);
+    Editor editor (minutes * 60.0, catalogueOf (channels));
     MemcpyFloor floor (outputBytes (editor.seconds));
     AudioKernel kernel;
     editor.newSong (kernel);
@@ -200,9 +239,11 @@ void BM_RerenderAfterEdit (benchmark::State& state)
         const auto resident = statusKilobytes ("VmRSS");
         resetPeakResident();
 
-        const auto start = Clock::now();
+        const auto faults = pageFaults();
+        const auto start = threadSeconds();
         kernel.updateParts (&editor.assets, sections, true, 7);
-        const auto elapsed = secondsSince (start);
+        const auto elapsed = threadSeconds() - start;
+        totals.faults += pageFaults() - faults;
 
         totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
         totals.work += elapsed;
@@ -213,24 +254,24 @@ void BM_RerenderAfterEdit (benchmark::State& state)
     totals.report (state, minutes);
     state.counters["events"] = static_cast<double> (editor.project.score.events.size());
 }
+
+constexpr auto asGenerated = BenchCatalogue::Channels::asGenerated;
+constexpr auto stereo = BenchCatalogue::Channels::distinct;
+
+void songArguments (benchmark::internal::Benchmark* benchmark, std::initializer_list<int64_t> minutes)
+{
+    for (const auto m : minutes)
+        benchmark->Arg (m);
+
+    benchmark->ArgName ("minutes")->UseManualTime()->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+}
 } // namespace
 
-// Minutes of video (and warm or cold); the median of the repetitions is the
-// figure to read.
-BENCHMARK (BM_NewSong)
-    ->ArgsProduct ({ { 1, 5, 20 }, { 0, 1 } })
-    ->ArgNames ({ "minutes", "warm" })
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
-
-BENCHMARK (BM_RerenderAfterEdit)
-    ->Arg (1)
-    ->Arg (5)
-    ->Arg (20)
-    ->ArgName ("minutes")
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true);
+// Minutes of video; the median of the repetitions is the figure to read.
+BENCHMARK_CAPTURE (BM_NewSong, warm, Kernel::warm, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, cold, Kernel::cold, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, first, Kernel::first, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_RerenderAfterEdit, edit, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, warmStereo, Kernel::warm, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });
+BENCHMARK_CAPTURE (BM_NewSong, coldStereo, Kernel::cold, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });
+BENCHMARK_CAPTURE (BM_RerenderAfterEdit, editStereo, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });

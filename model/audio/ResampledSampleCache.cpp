@@ -2,6 +2,7 @@
 
 #include "model/catalogue/Sample.h"
 #include "model/audio/Track.h"
+#include "model/audio/BlockOperations.h"
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
 #include "platform/memory/MemoryAdvice.h"
@@ -22,6 +23,18 @@ int resampledLength (int64_t n, double fileRate, double songRate)
     return m >= largest ? std::numeric_limits<int>::max() : static_cast<int> (m);
 }
 
+namespace
+{
+template <typename Type>
+uint64_t bitsOf (Type value)
+{
+    static_assert (sizeof (Type) <= sizeof (uint64_t));
+    uint64_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (Type));
+    return bits;
+}
+} // namespace
+
 //==============================================================================
 void ResampledSample::allocate (int count)
 {
@@ -35,6 +48,40 @@ void ResampledSample::allocate (int count)
     channels[0] = storage.get();
     channels[1] = values > 0 ? storage.get() + count : nullptr;
     length = std::max (count, 0);
+    storedChannels = values > 0 ? 2 : 0;
+}
+
+void ResampledSample::keepSecondChannelOnce()
+{
+    if (storedChannels != 2)
+        return;
+
+    const auto bytes = static_cast<size_t> (length) * sizeof (float);
+
+    if (std::memcmp (channels[0], channels[1], bytes) == 0)
+        shareFirstChannel();
+    else if (std::all_of (channels[1], channels[1] + length, [] (float x) { return bitsOf (x) == 0; }))
+        keepOneChannel (false);
+}
+
+void ResampledSample::shareFirstChannel()
+{
+    if (storedChannels == 2)
+        keepOneChannel (true);
+}
+
+void ResampledSample::keepOneChannel (bool shared)
+{
+    // Shrinking keeps the first channel's values wherever it ends up.
+    if (auto* kept = static_cast<float*> (std::realloc (storage.get(), static_cast<size_t> (length) * sizeof (float))))
+    {
+        storage.release();
+        storage.reset (kept);
+    }
+
+    storedChannels = 1;
+    channels[0] = storage.get();
+    channels[1] = shared ? channels[0] : nullptr;
 }
 
 namespace
@@ -42,15 +89,6 @@ namespace
 // Float positions stop addressing every source sample past 2^24; longer
 // sounds are sampled at positions worked out in double precision.
 constexpr int longestFloatRamp = 1 << 24;
-
-template <typename Type>
-uint64_t bitsOf (Type value)
-{
-    static_assert (sizeof (Type) <= sizeof (uint64_t));
-    uint64_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (Type));
-    return bits;
-}
 
 /** Reads the first n frames into two channels; a channel the file lacks is
     zero, and so is whatever a failed read could not fill. */
@@ -90,19 +128,17 @@ void resampleChannel (const float* source, int n, float slope, float gain, float
         return;
     }
 
-    constexpr int chunk = 4096;
-    float positions[chunk];
+    // The positions only grow: those before the last source sample are
+    // interpolated, the rest take that sample, as linearInterpolate does.
+    const auto last = static_cast<float> (static_cast<uint64_t> (n) - 1);
+    int inside = 0;
 
-    for (int done = 0; done < m; done += chunk)
-    {
-        const auto count = std::min (chunk, m - done);
+    for (int step = 1 << 30; step > 0; step >>= 1)
+        if (inside + step <= m && 0.0f + slope * static_cast<float> (inside + step - 1) < last)
+            inside += step;
 
-        for (int i = 0; i < count; ++i)
-            positions[i] = 0.0f + slope * static_cast<float> (done + i);
-
-        linearInterpolate (positions, source, static_cast<uint64_t> (n), out + done, static_cast<uint64_t> (count));
-        vectorMultiplyByConstant (out + done, gain, out + done, count);
-    }
+    interpolateInside (source, slope, 0, inside, gain, out);
+    std::fill (out + inside, out + m, source[n - 1] * gain);
 }
 
 struct FreeFloats
@@ -134,13 +170,22 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     const auto slope = static_cast<float> (static_cast<double> (static_cast<float> (sample.sampleRate)) / songRate);
     const auto gain = decibelsToGain (sample.gain);
 
-    // At the song's own rate the file is read straight into the result.
+    const auto bytes = static_cast<size_t> (n) * sizeof (float);
+
+    // At the song's own rate the file is read straight into the result. A
+    // second channel that holds the first one's values is worked out once.
     if (m == n && slope == 1.0f)
     {
         readSource (*reader, result->channels, n);
+        const auto same = std::memcmp (result->channels[0], result->channels[1], bytes) == 0;
 
-        for (auto* channel : result->channels)
-            interpolateAtWholePositions (channel, n, gain);
+        for (int c = 0; c < (same ? 1 : 2); ++c)
+            interpolateAtWholePositions (result->channels[c], n, gain);
+
+        if (same)
+            result->shareFirstChannel();
+        else
+            result->keepSecondChannelOnce();
 
         return result;
     }
@@ -154,8 +199,15 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     readSource (*reader, sourceChannels, n);
     reader.reset();
 
-    for (int c = 0; c < 2; ++c)
+    const auto same = std::memcmp (sourceChannels[0], sourceChannels[1], bytes) == 0;
+
+    for (int c = 0; c < (same ? 1 : 2); ++c)
         resampleChannel (sourceChannels[c], n, slope, gain, result->channels[c], m);
+
+    if (same)
+        result->shareFirstChannel();
+    else
+        result->keepSecondChannelOnce();
 
     return result;
 }

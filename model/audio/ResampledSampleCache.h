@@ -20,7 +20,11 @@ struct Sample;
     linearly from its recorded rate to a song's rate and scaled by its own
     gain (decibelsToGain, no silence rule). A mono file fills channel 0 only;
     a file with more channels gives its first two. Never changes once made,
-    so any number of songs and threads may read it at once. */
+    so any number of songs and threads may read it at once.
+
+    A second channel that holds exactly the first one's values (a mono sound
+    in a stereo file) is the first one: channels[1] == channels[0]; one of
+    nothing but +0 (a mono file) is null. Either way it is kept once. */
 struct ResampledSample
 {
     ResampledSample() = default;
@@ -30,8 +34,16 @@ struct ResampledSample
         @throws std::bad_alloc */
     void allocate (int count);
 
+    /** Once both channels are written: shares or drops the second one as
+        above, and gives back the memory it took. */
+    void keepSecondChannelOnce();
+
+    /** Once the first channel is written, for a second one that would hold
+        the same values: shares the first, and gives back the memory. */
+    void shareFirstChannel();
+
     /** The memory the data takes. */
-    size_t getNumBytes() const noexcept          { return 2 * static_cast<size_t> (length) * sizeof (float); }
+    size_t getNumBytes() const noexcept          { return storedChannels * static_cast<size_t> (length) * sizeof (float); }
 
     float* channels[2] = {};
     int length = 0;   ///< samples per channel at the song's rate
@@ -42,7 +54,10 @@ private:
         void operator() (float* data) const noexcept   { std::free (data); }
     };
 
+    void keepOneChannel (bool shared);
+
     std::unique_ptr<float, FreeStorage> storage;
+    size_t storedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ResampledSample)
 };

@@ -2,6 +2,7 @@
 
 #include "model/catalogue/Package.h"
 #include "model/catalogue/Sample.h"
+#include "model/audio/BlockOperations.h"
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
 
@@ -41,17 +42,6 @@ int eventEndPosition (const ScoreEvent& event, double bpm, double rate)
     return samplePosition (wholeBeats + (event.start.offset + event.length.offset), bpm, rate);
 }
 
-/** Multiplies data[i] by (1 - (firstIndex + i) / N)^2 for i < count, the
-    curve worked out in single precision as a ramp (slope -1/N) squared. */
-void applyFadeCurve (float* data, int64_t count, int64_t firstIndex, float slope)
-{
-    for (int64_t i = 0; i < count; ++i)
-    {
-        const auto r = 1.0f + slope * static_cast<float> (firstIndex + i);
-        data[i] *= r * r;
-    }
-}
-
 struct EventSpan
 {
     int start = 0;        ///< first sample in the track
@@ -62,15 +52,28 @@ struct EventSpan
     int fade = 0;
 };
 
-/** Samples per channel of a render block: the block of every channel stays
-    in the core's own cache while its events are added and its peak taken. */
-constexpr int64_t renderBlockSize = 16384;
+/** Samples per channel of a render block: the block of both channels stays
+    in the core's first-level cache while its events are added into it. */
+constexpr int64_t renderBlockSize = 4096;
+
+/** A run of one event's samples inside a render block: block positions
+    [from, to), read from source[ch][0 ...], faded from fadeIndex on when
+    faded. */
+struct EventPiece
+{
+    size_t order = 0;   ///< the event's place in the score
+    int from = 0, to = 0;
+    const float* source[2] = {};
+    bool faded = false;
+    int fadeIndex = 0;
+    float slope = 0.0f;
+};
 
 /**
     One event on its way through the render blocks. The arithmetic is that of
     building the event in a buffer of its own (loop passes, then the fade),
     cutting it at the song's end and adding it, without that buffer; the
-    passes are followed block by block, so each block adds exactly the
+    passes are followed block by block, so each block gets exactly the
     event's samples that fall into it.
 */
 class PlacedEvent
@@ -90,10 +93,10 @@ public:
     int64_t first() const noexcept    { return span.start; }
     int64_t end() const noexcept      { return static_cast<int64_t> (span.start) + span.audible; }
 
-    /** Adds the event's samples at the track positions [from, to) into the
-        first channels of the track; each call must start where the last one
-        ended. */
-    void addInto (Track& track, uint64_t channels, int64_t from, int64_t to)
+    /** Appends the pieces of the event at the track positions [from, to), in
+        order, as positions of a block that starts at from. Each call must
+        start where the last one ended. */
+    void addPieces (std::vector<EventPiece>& pieces, int64_t from, int64_t to)
     {
         const auto m = static_cast<int64_t> (data.length);
         const auto low = std::max<int64_t> (from - span.start, 0);
@@ -109,7 +112,31 @@ public:
             const auto addTo = std::min (copyEnd, high);
 
             if (addFrom < addTo)
-                addPart (track, channels, passStart + (addFrom - written), addFrom, addTo);
+            {
+                // Event position p is source sample passStart + p - written and
+                // block position span.start + p - from; from fadeStart on it fades.
+                const auto plainEnd = std::clamp (fadeStart, addFrom, addTo);
+                const auto offset = span.start - from;
+
+                for (const auto& [pieceFrom, pieceTo] : { std::pair (addFrom, plainEnd), std::pair (plainEnd, addTo) })
+                {
+                    if (pieceFrom == pieceTo)
+                        continue;
+
+                    EventPiece piece;
+                    piece.order = order;
+                    piece.from = static_cast<int> (pieceFrom + offset);
+                    piece.to = static_cast<int> (pieceTo + offset);
+                    piece.faded = pieceFrom >= fadeStart;
+                    piece.fadeIndex = static_cast<int> (pieceFrom - fadeStart);
+                    piece.slope = fadeSlope;
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        piece.source[ch] = data.channels[ch] != nullptr ? data.channels[ch] + (passStart + (pieceFrom - written)) : nullptr;
+
+                    pieces.push_back (piece);
+                }
+            }
 
             // A pass that goes on past this block is taken up again by the next.
             if (written + count > high)
@@ -127,28 +154,6 @@ public:
     size_t order;   ///< the event's place in the score
 
 private:
-    /** Adds data from sourceStart at the event's positions [from, to), the
-        part from fadeStart on faded. */
-    void addPart (Track& track, uint64_t channels, int64_t sourceStart, int64_t from, int64_t to) const
-    {
-        const auto plainEnd = std::clamp (fadeStart, from, to);
-
-        for (uint64_t ch = 0; ch < channels; ++ch)
-        {
-            const auto* source = data.channels[ch] + sourceStart;
-            auto* target = track.getChannel (ch) + span.start + from;
-
-            vectorAdd (target, source, target, static_cast<int> (plainEnd - from));
-
-            for (auto i = plainEnd; i < to; ++i)
-            {
-                auto value = source[i - from];
-                applyFadeCurve (&value, 1, i - fadeStart, fadeSlope);
-                target[i - from] += value;
-            }
-        }
-    }
-
     const ResampledSample& data;
     bool isLoop;
     EventSpan span;
@@ -158,6 +163,71 @@ private:
     int64_t pass = 0;      ///< the pass under way
     int64_t written = 0;   ///< the event position where it starts
     bool finished = false;
+};
+
+/** Adds the pieces (appended event by event in score order; those of one
+    event never overlap) into the block's channels: the block is cut where a
+    piece starts or ends, and each stretch gets the pieces over it added in
+    score order, in one pass. */
+class PieceMixer
+{
+public:
+    void add (float* const* block, uint64_t channels, const std::vector<EventPiece>& pieces)
+    {
+        cuts.clear();
+        starts.clear();
+
+        for (const auto& piece : pieces)
+        {
+            cuts.push_back (piece.from);
+            cuts.push_back (piece.to);
+            starts.push_back (&piece);
+        }
+
+        std::sort (cuts.begin(), cuts.end());
+        cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+        std::stable_sort (starts.begin(), starts.end(), [] (auto* a, auto* b) { return a->from < b->from; });
+
+        auto next = starts.begin();
+        over.clear();
+
+        for (size_t c = 0; c + 1 < cuts.size(); ++c)
+        {
+            const auto from = cuts[c], to = cuts[c + 1];
+
+            over.erase (std::remove_if (over.begin(), over.end(), [from] (auto* piece) { return piece->to <= from; }), over.end());
+
+            for (; next != starts.end() && (*next)->from == from; ++next)
+                over.insert (std::upper_bound (over.begin(), over.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
+                             *next);
+
+            if (over.empty())
+                continue;
+
+            layers.clear();
+
+            for (const auto* piece : over)
+            {
+                SampleLayer layer;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    layer.source[ch] = piece->source[ch] != nullptr ? piece->source[ch] + (from - piece->from) : nullptr;
+
+                layer.faded = piece->faded;
+                layer.fadeIndex = piece->fadeIndex + (from - piece->from);
+                layer.slope = piece->slope;
+                layers.push_back (layer);
+            }
+
+            float* const stretch[] = { block[0] + from, channels > 1 ? block[1] + from : nullptr };
+            addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()));
+        }
+    }
+
+private:
+    std::vector<int> cuts;
+    std::vector<const EventPiece*> starts, over;
+    std::vector<SampleLayer> layers;
 };
 } // namespace
 
@@ -359,6 +429,12 @@ float Song::renderEvents (Start start)
             events.emplace_back (*known->second, sample.sampleType == SampleType::loop, span, events.size());
     }
 
+    renderedSamples = std::move (used);
+
+    // A track without channels has nothing to hold.
+    if (channels == 0)
+        return 0.0f;
+
     // Events join the blocks in order of their first sample and are added in
     // score order.
     std::vector<PlacedEvent*> waiting;
@@ -371,17 +447,27 @@ float Song::renderEvents (Start start)
     auto next = waiting.begin();
     std::vector<PlacedEvent*> active;
     const auto total = static_cast<int64_t> (length);
-    const auto peakChannels = std::min<uint64_t> (numChannels, 2);
-    float largest = 0.0f;
+
+    // The block's channels are summed here, where they stay in the core's
+    // cache, and written to the track once.
+    std::vector<float> block (static_cast<size_t> (channels) * static_cast<size_t> (renderBlockSize));
+    float* const blockChannels[] = { block.data(), block.data() + (channels > 1 ? renderBlockSize : 0) };
+    float low = 0.0f, high = 0.0f;
+    std::vector<EventPiece> pieces;
+    PieceMixer mixer;
 
     for (int64_t blockStart = 0; blockStart < total; blockStart += renderBlockSize)
     {
         const auto blockEnd = std::min (total, blockStart + renderBlockSize);
         const auto count = static_cast<int> (blockEnd - blockStart);
 
-        if (start == Start::fromSilence)
-            for (uint64_t ch = 0; ch < numChannels; ++ch)
-                vectorZero (track.getChannel (ch) + blockStart, count);
+        for (uint64_t ch = 0; ch < channels; ++ch)
+        {
+            if (start == Start::fromSilence)
+                vectorZero (blockChannels[ch], count);
+            else
+                std::copy_n (track.getChannel (ch) + blockStart, count, blockChannels[ch]);
+        }
 
         active.erase (std::remove_if (active.begin(), active.end(), [blockStart] (auto* e) { return e->end() <= blockStart; }),
                       active.end());
@@ -390,31 +476,37 @@ float Song::renderEvents (Start start)
             active.insert (std::upper_bound (active.begin(), active.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
                            *next);
 
-        for (auto* event : active)
-            event->addInto (track, channels, blockStart, blockEnd);
+        pieces.clear();
 
-        // By magnitude: the loudest sample of either sign becomes exactly 1
-        // (or -1), so nothing passes full scale.
-        for (uint64_t ch = 0; ch < peakChannels; ++ch)
+        for (auto* event : active)
+            event->addPieces (pieces, blockStart, blockEnd);
+
+        mixer.add (blockChannels, channels, pieces);
+
+        for (uint64_t ch = 0; ch < channels; ++ch)
         {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (track.getChannel (ch) + blockStart, count);
-            largest = std::max ({ largest, range.getEnd(), -range.getStart() });
+            extendRange (blockChannels[ch], count, low, high);
+            storeSamples (track.getChannel (ch) + blockStart, blockChannels[ch], count);
         }
+
+        // Channels past the first two get no events.
+        if (start == Start::fromSilence)
+            for (auto ch = channels; ch < numChannels; ++ch)
+                vectorZero (track.getChannel (ch) + blockStart, count);
     }
 
-    renderedSamples = std::move (used);
-    return largest;
+    // By magnitude: the loudest sample of either sign becomes exactly 1 (or
+    // -1), so nothing passes full scale.
+    return std::max ({ 0.0f, high, -low });
 }
 
 void Song::scaleAndFadeEnd (float largest)
 {
     auto& track = *tracks.at (0);
-    const auto total = static_cast<int64_t> (length);
+    const auto total = static_cast<int> (length);
     const auto twoBeats = bpm > 0.0 ? samplePosition (2.0, bpm, sampleRate) : 0;
-    const auto fade = std::min<int64_t> (twoBeats, total);
-    const auto fadeStart = total - fade;
-    const auto slope = fade > 0 ? static_cast<float> (-1.0 / static_cast<double> (fade)) : 0.0f;
-    const auto scales = largest > 0.0f;
+    const auto fade = std::min (twoBeats, total);
+    const auto slope = fade > 0 ? static_cast<float> (-1.0 / fade) : 0.0f;
 
     for (uint64_t ch = 0; ch < numChannels; ++ch)
     {
@@ -422,16 +514,10 @@ void Song::scaleAndFadeEnd (float largest)
 
         // Divided rather than multiplied by 1 / largest: the loudest sample
         // then comes out exactly 1 and no other sample above it.
-        if (scales)
-            for (int64_t i = 0; i < fadeStart; ++i)
-                data[i] /= largest;
+        if (largest > 0.0f)
+            divideSamples (data, total, largest);
 
-        for (auto i = fadeStart; i < total; ++i)
-        {
-            auto value = scales ? data[i] / largest : data[i];
-            applyFadeCurve (&value, 1, i - fadeStart, slope);
-            data[i] = value;
-        }
+        fadeSamples (data + (total - fade), fade, 0, slope);
     }
 }
 

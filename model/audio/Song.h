@@ -44,16 +44,18 @@ public:
     and added in; the track is then scaled so that its largest magnitude is
     exactly 1, its last two beats are faded out ((1 - i/N)^2), and the
     delegate hears trackChanged (0, historyEvent). The track is worked in
-    blocks that stay in the processor's cache: a block is cleared, every
-    event that overlaps it is added in score order (so every sample sums its
+    blocks that stay in the processor's cache: a block starts silent, the
+    events that overlap it are added in score order (so every sample sums its
     events in the same order as if each event were added over the whole
-    track in turn), and its peak is taken; one last pass scales and fades.
+    track in turn), its peak is taken and it is written to the track once;
+    one last pass scales and fades.
 
     Positions: a musical time of b beats is the sample
     max (0, floor (b * (60 / bpm) * sampleRate)), a 32-bit count.
 
     Threads: every operation but mixBlock, setPlayPosition and getPlayhead
-    runs on the message thread. The AudioKernel that owns a song keeps its
+    runs on the message thread. The sample cache may be shared with other
+    songs, on other threads too: it has a lock of its own. The AudioKernel that owns a song keeps its
     audio thread away from it while any of them runs (see AudioKernel).
     The playhead is atomic: the message thread seeks, the audio thread
     advances it in mixBlock without losing a seek made meanwhile.
@@ -85,8 +87,9 @@ public:
     void takeTrackBuffers (Song& previous);
 
     /** length = ceil (seconds * sampleRate) (0 for a length that is not a
-        positive number); every track is reallocated and zeroed, and the
-        arranger (when there is one) takes the new duration. Track 0 must be
+        positive number); every track gets that length, all zeros (its
+        memory kept when large enough), and the arranger (when there is one)
+        takes the new duration. Track 0 must be
         rendered and track 1 reloaded afterwards. */
     void setLength (double seconds);
 

@@ -20,7 +20,7 @@
 namespace
 {
 constexpr double rate = 8000.0;
-constexpr size_t bytesOf1000 = 2 * 1000 * sizeof (float);
+constexpr size_t bytesOf1000 = 1000 * sizeof (float);   // the same in both channels: kept once
 
 std::unique_ptr<Sample> dcSample (const juce::String& name, float value, int64_t frames = 1000, double fileRate = rate)
 {
@@ -187,9 +187,46 @@ TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
         vectorMultiplyByConstant (expected.data(), decibelsToGain (-3.0f), expected.data(), m);
 
         for (int i = 0; i < m; ++i)
-        {
             EXPECT_TRUE (sameBits (data->channels[0][i], expected[static_cast<size_t> (i)])) << i << ": " << data->channels[0][i];
-            EXPECT_TRUE (sameBits (data->channels[1][i], 0.0f)) << i;
+
+        // The silent second channel of a mono file takes no memory.
+        EXPECT_EQ (data->channels[1], nullptr);
+        EXPECT_EQ (data->getNumBytes(), static_cast<size_t> (m) * sizeof (float));
+    }
+}
+
+TEST (ResampledSampleCache, AChannelEqualToTheFirstOrSilentIsKeptOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        testsound::SampleValue value;
+        bool shared, silent;
+    };
+
+    const Case cases[] = {
+        { "stereo", 2, [] (int ch, int64_t i) { return ch == 0 ? 0.25f : 0.001f * static_cast<float> (i % 100); }, false, false },
+        { "mono in stereo", 2, [] (int, int64_t i) { return 0.001f * static_cast<float> (i % 100); }, true, false },
+        { "mono", 1, [] (int, int64_t i) { return 0.001f * static_cast<float> (i % 100); }, false, true },
+        { "one value apart", 2, [] (int ch, int64_t i) { return ch == 1 && i == 999 ? -0.0f : 0.0f; }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = testsound::scratchFile ("sound.wav");
+        ASSERT_TRUE (testsound::writeWav (file, rate, c.channels, 1000, c.value));
+
+        for (const double songRate : { rate, 1.5 * rate })
+        {
+            const auto data = ResampledSampleCache::load (*testsound::sampleForFile (file, SampleType::event), songRate);
+            ASSERT_NE (data, nullptr);
+            const auto m = static_cast<size_t> (data->length);
+            EXPECT_EQ (data->channels[1] == data->channels[0], c.shared);
+            EXPECT_EQ (data->channels[1] == nullptr, c.silent);
+            EXPECT_EQ (data->getNumBytes(), (c.shared || c.silent ? 1 : 2) * m * sizeof (float));
+            EXPECT_EQ (data->channels[0][m - 1], c.value (0, static_cast<int64_t> (std::floor (static_cast<double> (m - 1) * rate / songRate))));
         }
     }
 }

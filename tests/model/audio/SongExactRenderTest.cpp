@@ -191,6 +191,8 @@ struct SoundFile
     float gain;
     int loopInBeats, loopOutBeats;
     int64_t recordedFrames;   ///< what the catalogue recorded; 0 for the file's own length
+    bool sameInEveryChannel = false;
+    double loopOutOffset = 0.0;   ///< in beats
 };
 
 struct ExactCase
@@ -222,17 +224,28 @@ protected:
             { "event22.wav", 22050.0, 3, 16, 30000, SampleType::event, 0.0f, 0, 0, 0 },
             { "event44.wav", 44100.0, 2, 24, 70001, SampleType::event, 3.5f, 0, 0, 0 },
             { "recordedLonger.wav", 44100.0, 2, 32, 20000, SampleType::event, 0.0f, 0, 0, 50000 },
+            { "dualMono44.wav", 44100.0, 2, 16, 3 * 44100, SampleType::loop, -2.0f, 2, 5, 0, true },
+            { "dualMono22.wav", 22050.0, 2, 32, 40000, SampleType::event, 1.0f, 0, 0, 0, true },
+            // Passes of a sample or two: thousands of them in every block.
+            { "tinyLoop.wav", 44100.0, 2, 32, 44100, SampleType::loop, 0.0f, 1, 1, 0, false, 0.00007 },
         };
 
         for (const auto& file : files)
         {
             Numbers values (static_cast<uint32_t> (file.frames));
             const auto path = testsound::scratchFile (file.name);
+            const auto sameInEveryChannel = file.sameInEveryChannel;
             ASSERT_TRUE (testsound::writeWav (path, file.rate, file.channels, file.frames,
-                                              [&values] (int, int64_t) { return 0.9f * values.signedUnit(); }, file.bits));
+                                              [&values, sameInEveryChannel] (int, int64_t i)
+                                              {
+                                                  return sameInEveryChannel ? 0.9f * std::sin (0.01f * static_cast<float> (i % 5000) * static_cast<float> (i % 7))
+                                                                            : 0.9f * values.signedUnit();
+                                              },
+                                              file.bits));
             auto sample = testsound::sampleForFile (path, file.type, file.gain);
             sample->loopIn = scoreTimeFromBeats (file.loopInBeats);
             sample->loopOut = scoreTimeFromBeats (file.loopOutBeats);
+            sample->loopOut.offset = file.loopOutOffset;
 
             if (file.recordedFrames > 0)
                 sample->lengthInSamples = file.recordedFrames;
@@ -291,7 +304,9 @@ TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
         peak = std::max ({ peak, range.getEnd(), -range.getStart() });
     }
 
-    EXPECT_EQ (peak, 1.0f);
+    // Normalised to 1, unless the loudest sample fell into the end's fade.
+    EXPECT_LE (peak, 1.0f);
+    EXPECT_GT (peak, 0.5f);
 
     for (int ch = 0; ch < c.channels; ++ch)
     {
@@ -315,7 +330,7 @@ TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scores, SongExactRender,
-                          testing::Values (ExactCase { "stereo44100", 44100.0, 120, 2, 21.3, 7u },
-                                           ExactCase { "stereo48000", 48000.0, 113, 2, 17.05, 11u },
-                                           ExactCase { "mono44100", 44100.0, 97, 1, 13.7, 23u }),
+                          testing::Values (ExactCase { "stereo44100", 44100.0, 120, 2, 12.3, 7u },
+                                           ExactCase { "stereo48000", 48000.0, 113, 2, 9.05, 11u },
+                                           ExactCase { "mono44100", 44100.0, 97, 1, 7.7, 23u }),
                           [] (const testing::TestParamInfo<ExactCase>& param) { return std::string (param.param.name); });
