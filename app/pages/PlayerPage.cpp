@@ -1,6 +1,9 @@
 #include "PlayerPage.h"
 
+#include "model/audio/AudioKernel.h"
+#include "model/project/ProjectDataController.h"
 #include "services/assets/AssetManager.h"
+#include "services/files/ProjectFile.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Palette.h"
 
@@ -32,8 +35,34 @@ void PlayerPage::showPackageName()
     packageName.setText (package != nullptr ? juce::String (package->name) : juce::String(), juce::dontSendNotification);
 }
 
-void PlayerPage::loadProjectVideo (bool, bool)
+void PlayerPage::loadProjectVideo (bool isProjectLoad, bool recordHistory)
 {
+    const auto videoUrl = projectDataController->getVideoUrl();
+    const auto videoFile = localFileOf (videoUrl);
+
+    if (! videoUrl.isEmpty() && ! videoFile.existsAsFile())
+        return;
+
+    loadedVideo = videoUrl.toString (true);
+
+    if (! recordHistory)
+        return;
+
+    if (isProjectLoad)
+        projectDataController->addAction (HistoryActionType::LoadProject);
+    else
+        projectDataController->addAction (loadedVideo.isEmpty() ? HistoryActionType::NewProject : HistoryActionType::SelectVideo);
+}
+
+void PlayerPage::stopPlayback()
+{
+    if (audioKernel != nullptr)
+        audioKernel->setMusicPlaying (false);
+}
+
+bool PlayerPage::hasVideo() const
+{
+    return loadedVideo.isNotEmpty();
 }
 
 juce::String PlayerPage::getPackageName() const

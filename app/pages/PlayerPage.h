@@ -42,8 +42,17 @@ public:
     /** Shows the asset manager's selected package's name ("" without one). */
     void showPackageName();
 
-    /** Loads the project's video (none yet at start-up). */
+    /** Loads the project's video and records the history entry of the
+        occasion when recordHistory is set: "LoadProject" for a project
+        load, else "SelectVideo" with a video and "NewProject" without one.
+        A video file that is missing stops the load before the entry. */
     void loadProjectVideo (bool isProjectLoad, bool recordHistory);
+
+    /** Stops the music (and the video, where it is). */
+    void stopPlayback();
+
+    /** Whether a video is loaded. */
+    bool hasVideo() const;
 
     /** The package name on show. */
     juce::String getPackageName() const;
@@ -59,6 +68,7 @@ private:
     UserAccount* const userAccount;
 
     juce::Label packageName;
+    juce::String loadedVideo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerPage)
 };

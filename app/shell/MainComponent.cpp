@@ -20,7 +20,6 @@ MainComponent::MainComponent (Options optionsToUse)
     , server (options.server != nullptr ? options.server : &Server::getInstance())
 {
     audioKernel = std::make_unique<AudioKernel>();
-    missingVideoChooser = std::make_unique<RememberingFileChooser> (fileChooserKinds::missingVideo, &settings);
     assetManager = std::make_unique<AssetManager> (server, options.alertTarget);
     projectDataController = std::make_unique<ProjectDataController> (assetManager.get());
 
@@ -29,7 +28,6 @@ MainComponent::MainComponent (Options optionsToUse)
 
     lastOutputDeviceName = currentDefaultOutputName();
 
-    menuBarComponent = std::make_unique<juce::MenuBarComponent> (this);
     addAndMakeVisible (*menuBarComponent);
     menuBarComponent->setVisible (false);
     menuBarComponent->setLookAndFeel (&menuBarLookAndFeel);
@@ -66,6 +64,8 @@ MainComponent::MainComponent (Options optionsToUse)
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+
+    quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 }
 
 MainComponent::~MainComponent()
@@ -231,6 +231,7 @@ void MainComponent::onBoardingFinished (ProjectDataController*)
 
 void MainComponent::saveRequested()
 {
+    save (nullptr, true);
 }
 
 juce::KeyPressMappingSet* MainComponent::getKeyMappings()
@@ -268,16 +269,4 @@ void MainComponent::openProject (const juce::URL& projectUrl)
     }
 
     openProjectInEditor (projectUrl);
-}
-
-void MainComponent::openProjectInEditor (const juce::URL&)
-{
-    // Opening project files arrives with the editor's commands.
-}
-
-void MainComponent::confirmQuit (std::function<void (bool)> callback)
-{
-    // No video can be loaded yet, so nothing can be lost.
-    if (callback != nullptr)
-        callback (true);
 }

@@ -8,6 +8,7 @@
 #include "model/project/ProjectDataController.h"
 #include "services/assets/AssetManager.h"
 #include "services/files/AppSettings.h"
+#include "services/files/ProjectFile.h"
 #include "services/files/RememberingFileChooser.h"
 #include "services/web/Server.h"
 #include "services/web/UserAccount.h"
@@ -103,8 +104,25 @@ public:
     void openProject (const juce::URL& projectUrl);
 
     /** The quit check: calls back with true when the application may end.
-        Nothing can be unsaved before a video is loaded. */
+        Without a loaded video it answers true at once; otherwise it runs
+        confirmSaveChanges and delivers the answer in a later turn of the
+        message loop (or never, while the question is open). */
     void confirmQuit (std::function<void (bool)> callback);
+
+    /** Before the project is left (new project, another project, quit):
+        when the history holds at least two entries and the project is
+        dirty, asks "Save changes before closing?" ("Save", "Don't Save",
+        "Cancel"). Calls back with true when the caller may go on (nothing to
+        save, saved, or not to be saved) and false when it must stay
+        (cancelled, or a save that failed or found no file). */
+    void confirmSaveChanges (std::function<void (bool)> callback);
+
+    /** Whether the editor page shows a loaded video. */
+    bool isVideoLoaded() const;
+
+    /** What the "Quit" command does once the quit check says yes: the
+        application's quit by default; tests put their own. */
+    std::function<void()> quitApplication;
 
     /** True once the editor page has been shown. */
     bool isEditorReady() const noexcept { return editorReady; }
@@ -129,6 +147,41 @@ public:
     // PlayerPageDelegate and MenuBar
     void saveRequested() override;
     juce::KeyPressMappingSet* getKeyMappings() override;
+
+    //==============================================================================
+    // MenuBar: project files
+    bool saveProject (const juce::URL& projectUrl) override;
+    void requestOpenProject (const juce::URL& projectUrl) override;
+    void saveProjectAs (SaveCallback callback, bool makeCurrent) override;
+    AppSettings* getSettings() override   { return &settings; }
+
+    // MenuBar: the commands
+    void undo() override;
+    void redo() override;
+    void quit() override;
+    void newProject() override;
+    void showExportPopUp() override;
+    void exportAudio() override;
+    void exportVideo() override;
+    void dismissPopUp() override;
+    void addSection() override;
+    void removeSection() override;
+    void reshuffleSection() override;
+    void toggleBrandMelody() override;
+    void importVideo() override;
+    void selectVevirAzidavav() override;
+    void openSnapshots() override;
+    void openHistory() override;
+    void takeSnapshot() override;
+    void openVolume (int track) override;
+    void playPause() override;
+    void stop() override;
+
+    /** The new project of "New Project" once the question allows it: no
+        current file, playback stopped, a default project naming the first
+        package of the list (the selection stays when the list is empty),
+        one "NewProject" history entry. */
+    void resetToNewProject();
 
     // ProjectDataControllerDelegate
     void dirtyChanged (bool dirty) override;
@@ -158,7 +211,6 @@ public:
     AudioKernel& getAudioKernel() noexcept                      { return *audioKernel; }
     AssetManager& getAssetManager() noexcept                    { return *assetManager; }
     ProjectDataController& getProjectDataController() noexcept  { return *projectDataController; }
-    AppSettings& getSettings() noexcept                         { return settings; }
     UserAccount& getUserAccount() noexcept                      { return userAccount; }
     Server& getServer() noexcept                                { return *server; }
     const juce::String& getLastOutputDeviceName() const noexcept { return lastOutputDeviceName; }
@@ -173,6 +225,24 @@ private:
 
     /** Where a project opens once the editor is ready. */
     void openProjectInEditor (const juce::URL& projectUrl);
+
+    /** What the shell does with each outcome of opening a project (also
+        after a retrieved video). */
+    void handleOpenResult (ProjectOpenResult result, const juce::URL& projectUrl);
+
+    /** The answer of the missing-video box: "Retrieve video" opens the
+        video dialog, "Cancel" does nothing. */
+    void chooseMissingVideo (bool retrieve);
+
+    /** Writes the chosen video into the project file kept by the failed
+        open, then opens the project again. */
+    void retrieveVideo (const juce::URL& videoUrl);
+
+    /** After undo or redo moved: playback stopped, the restored project's
+        package named and its video loaded without a history entry. */
+    void showRestoredProject();
+
+    void showSaveFailure (const juce::URL& projectUrl);
 
     const Options options;
     Server* const server;
@@ -197,6 +267,11 @@ private:
     juce::String lastOutputDeviceName;
     bool editorReady = false;
     juce::URL pendingProjectUrl;
+
+    // The document and file of an open whose video was missing, kept for the
+    // answer of the missing-video box.
+    nlohmann::json missingVideoDocument;
+    juce::URL missingVideoProjectUrl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

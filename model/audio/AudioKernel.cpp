@@ -91,9 +91,26 @@ void AudioKernel::deliverReports()
 
 std::unique_ptr<Song> AudioKernel::makeSong()
 {
-    auto song = std::make_unique<Song> (static_cast<SongDelegate*> (this));
+    auto song = std::make_unique<Song> (static_cast<SongDelegate*> (this), sampleCache);
     song->setFormat (static_cast<uint64_t> (std::max<int64_t> (0, getNumChannels())), getSampleRate());
     return song;
+}
+
+void AudioKernel::replaceSong (std::unique_ptr<Song>& song)
+{
+    auto replacement = makeSong();
+
+    // The new song's tracks reuse the old one's memory where it fits, instead
+    // of faulting in fresh pages.
+    if (song != nullptr)
+        replacement->takeTrackBuffers (*song);
+
+    song = std::move (replacement);
+}
+
+void AudioKernel::catalogueChanged()
+{
+    sampleCache->clear();
 }
 
 //==============================================================================
@@ -135,8 +152,7 @@ void AudioKernel::adoptFormat()
 void AudioKernel::generateSong (PackageCatalogue* assets, double seconds, ProjectData& project, int historyEvent)
 {
     const ScopedSongEdit edit (*this);
-    music.reset();
-    music = makeSong();
+    replaceSong (music);
 
     auto* package = assets != nullptr ? assets->selectedPackage : nullptr;
 
@@ -224,36 +240,33 @@ void AudioKernel::gainsChanged()
 void AudioKernel::createPreviewSong()
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
 }
 
 void AudioKernel::loadPreview (const Sample& previewSample)
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
 
     const juce::File file (juce::File::isAbsolutePath (previewSample.localPath) ? juce::File (previewSample.localPath) : juce::File());
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
-    if (file == juce::File() || ! platform::fileExists (file))
-        return;
+    if (file != juce::File() && platform::fileExists (file))
+        reader.reset (getAudioFormatManager().createReaderFor (file));
 
-    std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
-
-    if (reader == nullptr || ! (reader->sampleRate > 0.0))
-        return;
-
-    preview->setLength (static_cast<double> (reader->lengthInSamples) / reader->sampleRate);
+    // An empty preview keeps none of the memory it took over.
+    const auto seconds = reader != nullptr && reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
     reader.reset();
-    preview->loadSourceAudio (file);
+    preview->setLength (seconds);
+
+    if (preview->getLength() > 0)
+        preview->loadSourceAudio (file);
 }
 
 void AudioKernel::generatePreview (Package& package, double seconds, std::vector<Section> sections, Score* score)
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
     preview->generate (package, seconds, std::move (sections), score, 0, false);
 }
 

@@ -118,6 +118,29 @@ TEST_F (LoginPageDisplay, CaretStartsInTheMailFieldAndTabWalksTheForm)
     EXPECT_TRUE (shelltest::pumpUntil ([this] { return delegate.calls == 1; }));
 }
 
+TEST_F (LoginPageDisplay, AWindowThatTakesTheFocusBackLeavesTheCaretWhereTheUserTyped)
+{
+    auto& login = makePage();
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.emailEditor.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (looktest::DesktopWindow::focus (login.emailEditor));
+
+    // Halfway through the mail the window itself gets the focus, as when it
+    // comes to the front again: the rest of the mail still goes to the mail.
+    shelltest::type (login, "anna@");
+    window->content().grabKeyboardFocus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (login.emailEditor.hasKeyboardFocus (false));
+    shelltest::type (login, "example.org");
+    EXPECT_EQ (login.emailEditor.getText(), "anna@example.org");
+    EXPECT_TRUE (login.passwordEditor.isEmpty());
+
+    // The same in the password field after Tab.
+    shelltest::pressKey (login, juce::KeyPress (juce::KeyPress::tabKey));
+    window->content().grabKeyboardFocus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (login.passwordEditor.hasKeyboardFocus (false));
+}
+
 TEST_F (LoginPageDisplay, EachOutcomeOfASignIn)
 {
     const struct

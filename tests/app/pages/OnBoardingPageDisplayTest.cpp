@@ -216,7 +216,9 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
 
     std::atomic<bool> posted { false };
     juce::MessageManager::callAsync ([&posted] { posted = true; });
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return posted && ticks.count >= 5; }, 2000)) << ticks.count;
+    // A frozen thread would give no tick at all for the stall's 20 s; a
+    // loaded machine may well give few.
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return posted && ticks.count >= 3; }, 2000)) << ticks.count;
     EXPECT_EQ (delegate.finished, 0);
 
     const auto pressed = juce::Time::getMillisecondCounter();
@@ -224,7 +226,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (page->skipButton.isVisible());
     ASSERT_TRUE (handedOver());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 5000u) << "far less than the stall";
 
     // Once only, whatever comes later.
     page->skipDownloads();

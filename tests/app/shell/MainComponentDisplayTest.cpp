@@ -302,7 +302,7 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
     EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
     EXPECT_EQ (main.getProjectDataController().getPackageId(), 1);
     EXPECT_EQ (main.getUserAccount().mail, "demo@velmora.local");
-    EXPECT_EQ (main.getSettings().getMail(), "demo@velmora.local");
+    EXPECT_EQ (main.getSettings()->getMail(), "demo@velmora.local");
     EXPECT_TRUE (messageboxes::openTitles().isEmpty()) << messageboxes::openTitles().joinIntoString (", ");
     EXPECT_TRUE (alert.getReports().empty());
 

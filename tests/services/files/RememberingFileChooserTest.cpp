@@ -2,6 +2,7 @@
 
 #include "platform/files/UserFolders.h"
 #include "services/files/AppSettings.h"
+#include "support/ScriptedFileChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,35 +10,6 @@
 
 namespace
 {
-/** A chooser whose dialog is answered by the test instead of a person. */
-class ScriptedFileChooser final : public RememberingFileChooser
-{
-public:
-    using RememberingFileChooser::RememberingFileChooser;
-
-    /** Answers the open dialog as the dialog would: the file and its URL, or
-        empty ones for a cancel. */
-    void answer (const juce::File& file)
-    {
-        ASSERT_TRUE (pending != nullptr) << "no dialog is open";
-        auto onChosen = std::move (pending);
-        pending = nullptr;
-        onChosen (file, file == juce::File() ? juce::URL() : juce::URL (file));
-    }
-
-    std::vector<juce::File> starts;
-
-protected:
-    void openDialog (const juce::File& startFile, std::function<void (const juce::File&, const juce::URL&)> onChosen) override
-    {
-        starts.push_back (startFile);
-        pending = std::move (onChosen);
-    }
-
-private:
-    std::function<void (const juce::File&, const juce::URL&)> pending;
-};
-
 /** What the user's callback received. The URL is kept as text: assigning
     an empty juce::URL copies an empty memory block through a null pointer,
     which the sanitizer build stops on. */
