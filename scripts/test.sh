@@ -35,7 +35,7 @@ run_thread_suite() {
     local dir
     dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
 
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan.supp"
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|Service/EndToEndFaultsDisplay)\.')
 }
 

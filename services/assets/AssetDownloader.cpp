@@ -32,6 +32,11 @@ AssetDownloader::AssetDownloader (AssetManager* ownerToUse)
 
 AssetDownloader::~AssetDownloader()
 {
+    stop();
+}
+
+void AssetDownloader::stop()
+{
     {
         const std::lock_guard<std::mutex> lock (stateLock);
         cancelled = true;

@@ -103,6 +103,12 @@ public:
         nothing. */
     ~AssetDownloader();
 
+    /** What the destructor does, without ending the pass or reporting
+        anything: the owner calls it first, while the transfer's worker may
+        still report progress through the owner, which reads this object.
+        Message thread. */
+    void stop();
+
     //==============================================================================
     /** Queues the sample's file when it is absent or empty on disk;
         subFolder may be empty (the store's root). A file the store cannot

@@ -40,7 +40,11 @@ AssetManager::AssetManager (Server* serverToUse, AlertBase* alertTargetToUse)
 
 AssetManager::~AssetManager()
 {
-    // The downloader's items point into the documents: stop it first.
+    // The downloader's items point into the documents: stop it first. Until
+    // its transfer has stopped, the transfer's worker reports progress
+    // through this object, which reads the downloader: it is stopped before
+    // the pointer to it is cleared.
+    downloader->stop();
     downloader.reset();
 }
 
