@@ -88,6 +88,7 @@ void OnBoardingPage::startAssetCheck()
     finished = false;
     skipUsed = false;
     barShown = false;
+    readyReported = false;
     progressBar->setVisible (false);
     skipButton.setVisible (false);
 
@@ -152,6 +153,13 @@ void OnBoardingPage::onNewAssetsAnswer (int result)
 //==============================================================================
 void OnBoardingPage::stateChanged (int state, double fraction)
 {
+    // A file's progress can reach us after the end of its download has been
+    // reported; the status must not go back from "Launching Velmora".
+    if (state == static_cast<int> (AssetLoadState::Ready))
+        readyReported = true;
+    else if (state == static_cast<int> (AssetLoadState::Downloading) && readyReported)
+        return;
+
     if (state == static_cast<int> (AssetLoadState::Downloading) && fraction < 1.0 && ! barShown.exchange (true))
         post ([] (OnBoardingPage& page) { page.progressBar->setVisible (true); });
 

@@ -159,6 +159,7 @@ private:
     double progress = 0.0;
 
     std::atomic<bool> barShown { false };
+    std::atomic<bool> readyReported { false }; ///< this pass's download has ended
     std::atomic<bool> passRunning { false };
     bool skipUsed = false;
     bool finished = true;

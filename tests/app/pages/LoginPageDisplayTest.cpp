@@ -31,6 +31,10 @@ struct LoginPageDisplay : public ::testing::Test
 
         look = std::make_unique<ScopedAppLook>();
         window = std::make_unique<looktest::DesktopWindow> (1280, 800);
+
+        // The server's focus event for the new window moves the focus when
+        // it is handled: let that happen before anything is typed.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     }
 
     void TearDown() override

@@ -119,9 +119,8 @@ TEST_F (OnBoardingPageDisplay, ACompleteStoreGoesStraightToTheEditor)
     EXPECT_EQ (controller->getPackageId(), 1);
     EXPECT_FALSE (page->isPassRunning());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Launching Velmora "; }));
     EXPECT_EQ (delegate.finished, 1);
-    EXPECT_EQ (page->statusLabel.getText(), "Launching Velmora ");
 }
 
 TEST_F (OnBoardingPageDisplay, DownloadsAtOnceBelowTenCompletePacksAndAsksFromTen)
@@ -178,8 +177,8 @@ TEST_F (OnBoardingPageDisplay, DownloadsAtOnceBelowTenCompletePacksAndAsksFromTe
         EXPECT_EQ (delegate.finished, 1);
 
         EXPECT_EQ (controller->getPackageId(), 1);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        EXPECT_EQ (page->statusLabel.getText(), "Launching Velmora ");
+        EXPECT_TRUE (shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Launching Velmora "; }, 3000))
+            << page->statusLabel.getText();
     }
 }
 
@@ -217,11 +216,9 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
 
     std::atomic<bool> posted { false };
     juce::MessageManager::callAsync ([&posted] { posted = true; });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     // A frozen thread would give no tick at all for the stall's 20 s; a
-    // loaded machine may well give fewer than thirty.
-    EXPECT_TRUE (posted);
-    EXPECT_GE (ticks.count, 3);
+    // loaded machine may well give few.
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return posted && ticks.count >= 3; }, 2000)) << ticks.count;
     EXPECT_EQ (delegate.finished, 0);
 
     const auto pressed = juce::Time::getMillisecondCounter();
@@ -331,6 +328,8 @@ TEST_F (OnBoardingPageDisplay, TheStatusLineAndSkipFollowTheReportsFromAnyThread
         { AssetLoadState::NewAssetsAvailable, 0.0, " ", false },
         { AssetLoadState::MissingPackages, 0.0, "Missing packages ... please verify your internet connection and restart the application. ", false },
         { AssetLoadState::Ready, 1.0, "Launching Velmora ", true },
+        // A file's progress arriving after the end of the download is old news.
+        { AssetLoadState::Downloading, 0.9, "Launching Velmora ", true },
         { static_cast<AssetLoadState> (9), 0.5, " ", false },
     };
 

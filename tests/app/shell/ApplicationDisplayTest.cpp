@@ -4,6 +4,7 @@
 
 #include "support/BareXServer.h"
 #include "support/LocalService.h"
+#include "support/ProgramProcess.h"
 #include "support/ShellTestSupport.h"
 #include "support/XWindowTitles.h"
 
@@ -95,12 +96,12 @@ TEST_F (ApplicationDisplay, TheWindowIsTitledCentredAndNoSmallerThan800By600)
 
 TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
 {
-    ::setenv ("VELMORA_SERVICE_URL", service.getBaseUrl().toRawUTF8(), 1);
-    juce::ChildProcess program;
-    ASSERT_TRUE (program.start (VELMORA_APP_BINARY, 0));
+    ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                            { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+    ASSERT_TRUE (program.wasStarted());
 
     const auto titled = shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 30000);
-    EXPECT_TRUE (titled) << topLevelWindowTitles().joinIntoString (", ");
+    EXPECT_TRUE (titled) << topLevelWindowTitles().joinIntoString (", ") << "\n" << program.getOutput();
     EXPECT_EQ (service.waitForRequests ("api/latest_version", 1).size(), 1u) << "the sign-in page asks for the latest version";
     EXPECT_TRUE (program.isRunning());
     program.kill();
