@@ -155,6 +155,7 @@ void BM_VideoPlayRealTime (benchmark::State& state)
         const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
         state.counters["presented"] = video.getPresentedFrameCount();
         state.counters["dropped"] = video.getDroppedFrameCount();
+        state.counters["dropped_decoding_late"] = video.getSkippedLateFrameCount();
         state.counters["cpu_per_wall"] = (processCpuSeconds() - cpuBefore) / wallSeconds;
         state.counters["wall_s"] = wallSeconds;
         state.counters["paint_ms"] = paints > 0 ? 1000.0 * paintSeconds / paints : 0.0;

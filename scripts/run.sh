@@ -17,6 +17,11 @@ scripts/install-deps.sh
 dir=$(scripts/build.sh Velmora velmora_make_catalogue | tail -n 1)
 app="$dir/app/Velmora_artefacts/Debug/Velmora"
 
+if [ -z "${DISPLAY:-}" ]; then
+    echo "run.sh: built $app, but there is no display to show it on (DISPLAY is not set); start it from a desktop session" >&2
+    exit 1
+fi
+
 if [ -n "${VELMORA_SERVICE_URL:-}" ]; then
     exec "$app" "$@"
 fi

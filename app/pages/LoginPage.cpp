@@ -144,11 +144,13 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 LoginPage::~LoginPage()
 {
     waitForWorker();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (this);
     forgotPasswordLink.removeMouseListener (this);
     emailEditor.setLookAndFeel (nullptr);
@@ -286,6 +288,29 @@ void LoginPage::focusFirstEmptyField()
         field.grabKeyboardFocus();
 }
 
+void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent == nullptr || ! isShowing())
+        return;
+
+    if (isParentOf (focusedComponent))
+    {
+        lastFormFocus = focusedComponent;
+        return;
+    }
+
+    // The window took the focus back (it came to the front again, say): the
+    // caret returns to where the user left it, never into the other field
+    // halfway through typing.
+    if (focusedComponent->isParentOf (this))
+    {
+        if (lastFormFocus != nullptr && lastFormFocus->isShowing())
+            lastFormFocus->grabKeyboardFocus();
+        else
+            focusFirstEmptyField();
+    }
+}
+
 void LoginPage::visibilityChanged()
 {
     parentHierarchyChanged();
@@ -299,6 +324,7 @@ void LoginPage::parentHierarchyChanged()
     if (! isShowing())
     {
         caretPlaced = false;
+        lastFormFocus = nullptr;
         return;
     }
 
@@ -308,7 +334,8 @@ void LoginPage::parentHierarchyChanged()
     caretPlaced = true;
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<LoginPage> (this)]
                                      {
-                                         if (safe != nullptr)
+                                         // Only when the user has not put the caret anywhere yet.
+                                         if (safe != nullptr && safe->lastFormFocus == nullptr)
                                              safe->focusFirstEmptyField();
                                      });
 }

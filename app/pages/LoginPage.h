@@ -64,9 +64,10 @@ void showUpdateDialog (const juce::String& latestVersion);
     At start-up the page asks the service for the latest version and offers
     an update when the service knows a newer one.
 
-    When the page is shown in a window the caret goes to the e-mail field, or
-    to the password field when a mail is remembered; Tab moves from the mail
-    to the password to the button.
+    When the page is shown in a window, and whenever the window itself takes
+    the keyboard focus, the caret goes to the e-mail field, or to the password
+    field when a mail is remembered; Tab moves from the mail to the password
+    to the button.
 
     Threads: everything runs on the message thread except the sign-in worker
     (LoginServer::login, with copies of the mail and password, and a callback
@@ -80,6 +81,7 @@ class LoginPage final
     : public Page
     , public juce::TextEditor::Listener
     , public juce::KeyListener
+    , private juce::FocusChangeListener
 {
 public:
     /** None of the pointers is owned; all must outlive the page. server is
@@ -155,6 +157,10 @@ private:
     void onLoginResult (Server::LoginState state);
     void checkForUpdate();
 
+    /** When the window itself takes the focus (as it does when the system
+        gives it the focus), the caret goes back into the form. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     UserAccount* const userAccount;
     AppSettings* const settings;
     Server* const server;
@@ -165,6 +171,7 @@ private:
 
     bool signingIn = false;
     bool caretPlaced = false;
+    juce::Component::SafePointer<juce::Component> lastFormFocus;
     std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoginPage)

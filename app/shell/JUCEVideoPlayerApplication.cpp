@@ -1,5 +1,7 @@
 #include "JUCEVideoPlayerApplication.h"
 
+#include "app/shell/CommandLine.h"
+
 #include <limits>
 
 juce::String JUCEVideoPlayerApplication::windowTitle()
@@ -27,6 +29,23 @@ bool JUCEVideoPlayerApplication::moreThanOneInstanceAllowed()
 
 void JUCEVideoPlayerApplication::initialise (const juce::String& commandLine)
 {
+    singleInstance = std::make_unique<platform::SingleInstance> (getApplicationName());
+
+    const auto onLaterStart = [this] (const juce::String& project)
+    {
+        if (mainWindow != nullptr)
+            mainWindow->toFront (true);
+
+        anotherInstanceStarted (project);
+    };
+
+    if (handOverToRunningInstance (*singleInstance, commandLine, juce::File::getCurrentWorkingDirectory(), onLaterStart))
+    {
+        setApplicationReturnValue (0);
+        quit();
+        return;
+    }
+
     MainComponent::Options options;
     options.installCrashHook = true;
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), options);
@@ -43,6 +62,8 @@ void JUCEVideoPlayerApplication::shutdown()
         mainWindow->setVisible (false);
         mainWindow.reset();
     }
+
+    singleInstance.reset();
 }
 
 void JUCEVideoPlayerApplication::anotherInstanceStarted (const juce::String& commandLine)
@@ -71,22 +92,10 @@ void JUCEVideoPlayerApplication::openProjectFromCommandLine (const juce::String&
     if (mainWindow == nullptr)
         return;
 
-    auto text = commandLine.trim();
+    const auto project = normaliseProjectArgument (commandLine, juce::File::getCurrentWorkingDirectory());
 
-    if (text.length() >= 2 && text.startsWithChar ('"') && text.endsWithChar ('"'))
-        text = text.substring (1, text.length() - 1);
-
-    while (text.endsWithChar ('\\') || text.endsWithChar ('/'))
-        text = text.dropLastCharacters (1);
-
-    for (const char* extension : { ".xzq", ".zelq" })
-    {
-        if (text.endsWithIgnoreCase (extension))
-        {
-            mainWindow->getMainComponent().openProject (juce::URL (juce::File::getCurrentWorkingDirectory().getChildFile (text)));
-            return;
-        }
-    }
+    if (project.isNotEmpty())
+        mainWindow->getMainComponent().openProject (juce::URL (juce::File (project)));
 }
 
 //==============================================================================

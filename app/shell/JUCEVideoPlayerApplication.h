@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/MainComponent.h"
+#include "platform/instance/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,6 +10,10 @@
     start-up and deletes it at the end, passes a project named on the command
     line (or by a later start of the program) to the main component, and
     routes every quit request through the main component's quit check.
+
+    One instance runs per user: a later start hands its project to the
+    running one through platform::SingleInstance, which brings its window to
+    the front, and ends before making a window (exit status 0).
 
     Message thread only.
 */
@@ -60,6 +65,7 @@ public:
 private:
     //==============================================================================
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<platform::SingleInstance> singleInstance;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JUCEVideoPlayerApplication)
 };

@@ -91,9 +91,26 @@ void AudioKernel::deliverReports()
 
 std::unique_ptr<Song> AudioKernel::makeSong()
 {
-    auto song = std::make_unique<Song> (static_cast<SongDelegate*> (this));
+    auto song = std::make_unique<Song> (static_cast<SongDelegate*> (this), sampleCache);
     song->setFormat (static_cast<uint64_t> (std::max<int64_t> (0, getNumChannels())), getSampleRate());
     return song;
+}
+
+void AudioKernel::replaceSong (std::unique_ptr<Song>& song)
+{
+    auto replacement = makeSong();
+
+    // The new song's tracks reuse the old one's memory where it fits, instead
+    // of faulting in fresh pages.
+    if (song != nullptr)
+        replacement->takeTrackBuffers (*song);
+
+    song = std::move (replacement);
+}
+
+void AudioKernel::catalogueChanged()
+{
+    sampleCache->clear();
 }
 
 //==============================================================================
@@ -135,8 +152,7 @@ void AudioKernel::adoptFormat()
 void AudioKernel::generateSong (PackageCatalogue* assets, double seconds, ProjectData& project, int historyEvent)
 {
     const ScopedSongEdit edit (*this);
-    music.reset();
-    music = makeSong();
+    replaceSong (music);
 
     auto* package = assets != nullptr ? assets->selectedPackage : nullptr;
 
@@ -224,15 +240,13 @@ void AudioKernel::gainsChanged()
 void AudioKernel::createPreviewSong()
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
 }
 
 void AudioKernel::loadPreview (const Sample& previewSample)
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
 
     const juce::File file (juce::File::isAbsolutePath (previewSample.localPath) ? juce::File (previewSample.localPath) : juce::File());
 
@@ -252,8 +266,7 @@ void AudioKernel::loadPreview (const Sample& previewSample)
 void AudioKernel::generatePreview (Package& package, double seconds, std::vector<Section> sections, Score* score)
 {
     const ScopedSongEdit edit (*this);
-    preview.reset();
-    preview = makeSong();
+    replaceSong (preview);
     preview->generate (package, seconds, std::move (sections), score, 0, false);
 }
 

@@ -52,7 +52,9 @@ public:
     renderBlock (audio device thread), setFormat (any thread) and the offline
     renders (any thread, e.g. the video-export worker).
     - songLock guards the songs: the two Song objects, their tracks' buffers,
-      lengths, rates and the scratch buffer. Every operation that replaces,
+      lengths, rates and the scratch buffer. A song that replaces another
+      takes over its track buffers under the lock, so the memory of the music
+      is reused from song to song. Every operation that replaces,
       resizes, renders or reloads a song holds it for its whole duration, and
       so does an offline render while it reads. The live renderBlock only
       tries it: when the lock is busy the block is silence (when a playing
@@ -60,6 +62,8 @@ public:
       waits on the message thread, never allocates, and never sees a song
       half-rendered, reallocated or freed; an edit costs at most the silent
       blocks it overlaps, and the editor halts playback for edits anyway.
+    - The sample cache that both songs read their samples from has a lock of
+      its own; here it is only used under songLock, by the renders.
     - The two playing flags and each song's playhead are atomics used without
       the lock. A flag counts the times it was set beside its on bit: the
       audio thread clears a flag at the end of its song only when nobody has
@@ -97,6 +101,16 @@ public:
 
     int64_t getNumChannels() const noexcept      { return numChannels.load(); }
     double getSampleRate() const noexcept        { return sampleRate.load(); }
+
+    //==============================================================================
+    /** The resampled catalogue samples that both songs play, kept from song
+        to song (see ResampledSampleCache). Its budget may be set from any
+        thread. */
+    ResampledSampleCache& getSampleCache() noexcept   { return *sampleCache; }
+
+    /** Drops the cached samples: call when a new catalogue was read. Songs
+        keep what they play. Any thread. */
+    void catalogueChanged();
 
     //==============================================================================
     /** Replaces the music song with a new one at the kernel's format,
@@ -234,6 +248,7 @@ private:
     void trackChanged (int trackIndex, int historyEvent) override;
     void deliverReports();
     std::unique_ptr<Song> makeSong();
+    void replaceSong (std::unique_ptr<Song>& song);
     void loadSourceAudioLocked();
     void updatePartsLocked (Package& package, std::vector<Section> sections, bool rerender, int historyEvent);
     void adoptFormat();
@@ -242,6 +257,7 @@ private:
     std::atomic<int64_t> numChannels { 2 };
     std::atomic<double> sampleRate { 44100.0 };
     PlayFlag musicFlag, previewFlag;
+    std::shared_ptr<ResampledSampleCache> sampleCache = std::make_shared<ResampledSampleCache>();
     std::unique_ptr<Song> music, preview;
 
     std::mutex songLock;

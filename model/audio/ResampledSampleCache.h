@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/files/FileIdentity.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
-#include <vector>
 
 struct Sample;
 
@@ -15,54 +19,131 @@ struct Sample;
     lengthInSamples frames (as recorded on the Sample) decoded, resampled
     linearly from its recorded rate to a song's rate and scaled by its own
     gain (decibelsToGain, no silence rule). A mono file fills channel 0 only;
-    a file with more channels gives its first two. */
+    a file with more channels gives its first two. Never changes once made,
+    so any number of songs and threads may read it at once. */
 struct ResampledSample
 {
-    std::vector<float> channels[2];
+    ResampledSample() = default;
+
+    /** Room for two channels of count samples each, left uninitialised (the
+        resampler writes every sample), in memory advised for huge pages.
+        @throws std::bad_alloc */
+    void allocate (int count);
+
+    /** The memory the data takes. */
+    size_t getNumBytes() const noexcept          { return 2 * static_cast<size_t> (length) * sizeof (float); }
+
+    float* channels[2] = {};
     int length = 0;   ///< samples per channel at the song's rate
+
+private:
+    struct FreeStorage
+    {
+        void operator() (float* data) const noexcept   { std::free (data); }
+    };
+
+    std::unique_ptr<float, FreeStorage> storage;
+
+    JUCE_DECLARE_NON_COPYABLE (ResampledSample)
 };
 
 /**
-    The resampled data of the samples a song's render uses, so that the
-    re-render after an edit reads no file again. Entries are keyed by
-    everything the data depends on (path, recorded length and rate, gain and
-    the song's rate); a render marks what it uses and drops the rest when it
-    ends, so the cache holds the samples of the last render only.
+    The resampled data of catalogue samples, shared by every song and preview
+    that plays them, so that a new song of a package whose samples were read
+    before, and every re-render after an edit, reads no file again.
 
-    Owned by a Song; message thread (or whichever thread renders that song).
+    An entry is keyed by everything its data depends on: the file's path and
+    identity (device, inode, size, modification time: a file the catalogue
+    replaced is read again), the length and rate recorded on the Sample, its
+    gain and the song's rate. It is made on first use and held until the
+    catalogue changes (clear) or, once the held data passes the budget, until
+    it is the least recently used. Data a song still plays stays alive after
+    the cache let go of it, and is found again as long as it lives, so no
+    sample is ever held twice.
+
+    Threads: every member may be called from any thread; one mutex guards the
+    entries and is never held while a file is read and resampled (two threads
+    that want the same new sample may both read it; one copy is kept). In the
+    program the AudioKernel's songs use it under the kernel's song lock on the
+    message thread; songs made outside a kernel (tests, benchmarks) each have
+    one of their own.
 */
 class ResampledSampleCache final
 {
 public:
-    ResampledSampleCache() = default;
+    /** Enough for the samples of a few packages. */
+    static constexpr size_t defaultBudget = size_t { 256 } << 20;
 
-    /** The sample's data at the song's rate, read and resampled on first use;
-        null when its file is missing or no format can read it. */
-    const ResampledSample* find (const Sample& sample, double songRate);
+    explicit ResampledSampleCache (size_t budgetInBytes = defaultBudget);
 
-    /** Starts a render: nothing is marked as used yet. */
-    void beginRender();
+    using Data = std::shared_ptr<const ResampledSample>;
 
-    /** Ends a render: drops every entry it did not use. */
-    void endRender();
+    /** Everything a sample's data depends on. Numbers are compared by their
+        bits, so every value (not-a-number too) orders strictly. */
+    struct Key
+    {
+        std::string path;
+        platform::FileIdentity file;
+        int64_t lengthInSamples = 0;
+        uint64_t fileRateBits = 0;
+        uint32_t gainBits = 0;
+        uint64_t songRateBits = 0;
 
-    void clear()                          { entries.clear(); }
-    size_t size() const noexcept          { return entries.size(); }
+        auto tied() const noexcept   { return std::tie (path, file, lengthInSamples, fileRateBits, gainBits, songRateBits); }
+        bool operator< (const Key& other) const noexcept    { return tied() < other.tied(); }
+        bool operator== (const Key& other) const noexcept   { return tied() == other.tied(); }
+    };
 
-    /** Reads and resamples a sample without caching it; null when unreadable. */
-    static std::unique_ptr<ResampledSample> load (const Sample& sample, double songRate);
+    /** The key of the sample at the song's rate, with its file as it is now
+        (one stat call). */
+    static Key keyFor (const Sample& sample, double songRate);
+
+    /** The sample's data at the song's rate: the cached data, or read and
+        resampled now. Null when its file is missing or no format can read
+        it (nothing is remembered then). The key must be keyFor (sample,
+        songRate). */
+    Data find (const Sample& sample, double songRate, const Key& key);
+    Data find (const Sample& sample, double songRate)   { return find (sample, songRate, keyFor (sample, songRate)); }
+
+    /** Lets go of every entry (the catalogue changed). Songs keep the data
+        they play. */
+    void clear();
+
+    /** The most data held for later songs, in bytes; held data beyond it is
+        dropped at once, least recently used first. */
+    void setBudget (size_t budgetInBytes);
+    size_t getBudget() const;
+
+    /** The data held for later songs: its bytes and its number of entries. */
+    size_t getNumBytes() const;
+    size_t size() const;
+
+    /** Reads and resamples a sample without caching it; null when unreadable.
+        Any thread. */
+    static std::shared_ptr<ResampledSample> load (const Sample& sample, double songRate);
 
 private:
     //==============================================================================
-    using Key = std::tuple<std::string, int64_t, double, float, double>;
+    struct Entry;
+    using Entries = std::map<Key, Entry>;
 
     struct Entry
     {
-        std::unique_ptr<ResampledSample> data;
-        bool used = false;
+        std::weak_ptr<const ResampledSample> data;   ///< while anyone plays it
+        Data held;                                   ///< while within the budget
+        std::list<Entries::iterator>::iterator use;  ///< place in the order of use, while held
     };
 
-    std::map<Key, Entry> entries;
+    Data reviveLocked (const Key& key);
+    void holdLocked (Entries::iterator entry, const Data& data);
+    void trimLocked();
+    void forgetUnusedLocked();
+
+    mutable std::mutex lock;
+    Entries entries;
+    std::list<Entries::iterator> useOrder;   ///< held entries, least recently used first
+    size_t budget;
+    size_t heldBytes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResampledSampleCache)
 };

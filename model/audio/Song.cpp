@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -61,58 +62,110 @@ struct EventSpan
     int fade = 0;
 };
 
-/** Adds one event's passes into the track. Same arithmetic as building the
-    event in a buffer of its own (passes, then the fade), cutting it at the
-    song's end and adding it, without that buffer. */
-void addEvent (Track& track, const ResampledSample& data, bool isLoop, const EventSpan& span)
+/** Samples per channel of a render block: the block of every channel stays
+    in the core's own cache while its events are added and its peak taken. */
+constexpr int64_t renderBlockSize = 16384;
+
+/**
+    One event on its way through the render blocks. The arithmetic is that of
+    building the event in a buffer of its own (loop passes, then the fade),
+    cutting it at the song's end and adding it, without that buffer; the
+    passes are followed block by block, so each block adds exactly the
+    event's samples that fall into it.
+*/
+class PlacedEvent
 {
-    const auto m = static_cast<int64_t> (data.length);
-    const auto length = static_cast<int64_t> (span.length);
-    const auto passEnd = span.loopOut > 0 ? static_cast<int64_t> (span.loopOut) : m;
-    const auto fadeStart = span.fade > 0 ? std::max<int64_t> (length - span.fade, 0) : length;
-    const auto fadeSlope = span.fade > 0 ? static_cast<float> (-1.0 / span.fade) : 0.0f;
-    const auto channels = std::min<uint64_t> (track.getNumChannels(), 2);
-
-    int64_t written = 0;
-
-    for (int pass = 0; written < length; ++pass)
+public:
+    PlacedEvent (const ResampledSample& sampleData, bool loops, const EventSpan& eventSpan, size_t scoreIndex)
+        : order (scoreIndex)
+        , data (sampleData)
+        , isLoop (loops)
+        , span (eventSpan)
+        , passEnd (span.loopOut > 0 ? static_cast<int64_t> (span.loopOut) : static_cast<int64_t> (data.length))
+        , fadeStart (span.fade > 0 ? std::max<int64_t> (span.length - span.fade, 0) : span.length)
+        , fadeSlope (span.fade > 0 ? static_cast<float> (-1.0 / span.fade) : 0.0f)
     {
-        const auto passStart = pass == 0 ? int64_t { 0 } : static_cast<int64_t> (span.loopIn);
-        const auto count = std::max<int64_t> (0, std::min (std::max<int64_t> (0, passEnd - passStart), length - written));
-        const auto copied = passStart < m ? std::min (count, m - passStart) : int64_t { 0 };
-        const auto copyEnd = std::min (written + copied, static_cast<int64_t> (span.audible));
+    }
 
-        for (uint64_t ch = 0; ch < channels && copyEnd > written; ++ch)
+    int64_t first() const noexcept    { return span.start; }
+    int64_t end() const noexcept      { return static_cast<int64_t> (span.start) + span.audible; }
+
+    /** Adds the event's samples at the track positions [from, to) into the
+        first channels of the track; each call must start where the last one
+        ended. */
+    void addInto (Track& track, uint64_t channels, int64_t from, int64_t to)
+    {
+        const auto m = static_cast<int64_t> (data.length);
+        const auto low = std::max<int64_t> (from - span.start, 0);
+        const auto high = std::min<int64_t> (to - span.start, span.audible);
+
+        while (! finished && written < high)
         {
-            // Event sample i of this pass is source sample passStart + (i - written).
-            const auto* source = data.channels[ch].data() + passStart;
-            auto* target = track.getChannel (ch) + span.start;
-            const auto plainEnd = std::max (written, std::min (copyEnd, fadeStart));
+            const auto passStart = pass == 0 ? int64_t { 0 } : static_cast<int64_t> (span.loopIn);
+            const auto count = std::max<int64_t> (0, std::min (std::max<int64_t> (0, passEnd - passStart), span.length - written));
+            const auto copied = passStart < m ? std::min (count, m - passStart) : int64_t { 0 };
+            const auto copyEnd = std::min (written + copied, static_cast<int64_t> (span.audible));
+            const auto addFrom = std::max (written, low);
+            const auto addTo = std::min (copyEnd, high);
 
-            vectorAdd (target + written, source, target + written, static_cast<int> (plainEnd - written));
+            if (addFrom < addTo)
+                addPart (track, channels, passStart + (addFrom - written), addFrom, addTo);
 
-            for (auto i = plainEnd; i < copyEnd; ++i)
+            // A pass that goes on past this block is taken up again by the next.
+            if (written + count > high)
+                break;
+
+            written += count;
+            ++pass;
+
+            // A pass that cannot advance (its end at or before its start) ends
+            // the event; the rest of it stays silent.
+            finished = ! isLoop || count == 0;
+        }
+    }
+
+    size_t order;   ///< the event's place in the score
+
+private:
+    /** Adds data from sourceStart at the event's positions [from, to), the
+        part from fadeStart on faded. */
+    void addPart (Track& track, uint64_t channels, int64_t sourceStart, int64_t from, int64_t to) const
+    {
+        const auto plainEnd = std::clamp (fadeStart, from, to);
+
+        for (uint64_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* source = data.channels[ch] + sourceStart;
+            auto* target = track.getChannel (ch) + span.start + from;
+
+            vectorAdd (target, source, target, static_cast<int> (plainEnd - from));
+
+            for (auto i = plainEnd; i < to; ++i)
             {
-                auto value = source[i - written];
+                auto value = source[i - from];
                 applyFadeCurve (&value, 1, i - fadeStart, fadeSlope);
-                target[i] += value;
+                target[i - from] += value;
             }
         }
-
-        written += count;
-
-        // A pass that cannot advance (its end at or before its start) ends
-        // the event; the rest of it stays silent.
-        if (! isLoop || count == 0)
-            break;
     }
-}
+
+    const ResampledSample& data;
+    bool isLoop;
+    EventSpan span;
+    int64_t passEnd, fadeStart;
+    float fadeSlope;
+
+    int64_t pass = 0;      ///< the pass under way
+    int64_t written = 0;   ///< the event position where it starts
+    bool finished = false;
+};
 } // namespace
 
 //==============================================================================
-Song::Song (SongDelegate* songDelegate)
+Song::Song (SongDelegate* songDelegate, std::shared_ptr<ResampledSampleCache> cache)
     : delegate (songDelegate)
     , scratch (static_cast<size_t> (scratchSize), 0.0f)
+    , sampleCache (cache != nullptr ? std::move (cache) : std::make_shared<ResampledSampleCache>())
 {
     jassert (delegate != nullptr);
 
@@ -129,13 +182,29 @@ void Song::setFormat (uint64_t channels, double rate)
     numChannels = channels;
     sampleRate = rate;
     length = 0;
-    sampleCache.clear();
+    renderedSamples.clear();
 
     for (auto& track : tracks)
         track->setFormat (channels, rate);
 }
 
+void Song::takeTrackBuffers (Song& previous)
+{
+    if (&previous == this)
+        return;
+
+    for (size_t i = 0; i < trackCount; ++i)
+        tracks[i]->takeBuffersFrom (*previous.tracks[i]);
+
+    previous.length = 0;
+}
+
 void Song::setLength (double seconds)
+{
+    resize (seconds, false);
+}
+
+void Song::resize (double seconds, bool musicFollows)
 {
     const auto samples = std::ceil (seconds * sampleRate);
     const auto newLength = samples > 0.0 ? static_cast<uint64_t> (std::min (samples, largestInt)) : 0;
@@ -145,8 +214,15 @@ void Song::setLength (double seconds)
     length = 0;
     duration = 0.0;
 
-    for (auto& track : tracks)
-        track->setLength (newLength);
+    // Track 0 of a song whose music is rendered next gets every sample
+    // written by that render: it need not be cleared first.
+    for (size_t i = 0; i < trackCount; ++i)
+    {
+        if (i == 0 && musicFollows)
+            tracks[i]->setLengthForOverwrite (newLength);
+        else
+            tracks[i]->setLength (newLength);
+    }
 
     length = newLength;
     duration = length > 0 ? seconds : 0.0;
@@ -167,34 +243,48 @@ void Song::generate (Package& package, double seconds, std::vector<Section> sect
         return;
     }
 
-    setLength (seconds);
-    bpm = package.tempo;
-    arranger = std::make_unique<Arranger> (score, bpm, seconds);
+    arranger.reset();
+    resize (seconds, true);
 
-    for (auto& section : sections)
-        assignCandidatePartNames (package, section);
+    try
+    {
+        bpm = package.tempo;
+        arranger = std::make_unique<Arranger> (score, bpm, seconds);
 
-    arranger->regenerate (collectSamples (package), std::move (sections), score->events.empty(), reshuffle);
-    render (historyEvent);
+        for (auto& section : sections)
+            assignCandidatePartNames (package, section);
+
+        arranger->regenerate (collectSamples (package), std::move (sections), score->events.empty(), reshuffle);
+    }
+    catch (...)
+    {
+        // Track 0 may still hold another song's music.
+        tracks[0]->clear();
+        throw;
+    }
+
+    renderTrack (Start::fromSilence, historyEvent);
 }
 
 void Song::rerender (int historyEvent)
 {
     if (arranger != nullptr)
         arranger->layoutEvents();
+    else
+        tracks.at (0)->clear();
 
-    tracks.at (0)->clear();
-    render (historyEvent);
+    renderTrack (Start::fromSilence, historyEvent);
 }
 
 void Song::render (int historyEvent)
 {
+    renderTrack (Start::fromContent, historyEvent);
+}
+
+void Song::renderTrack (Start start, int historyEvent)
+{
     if (arranger != nullptr)
-    {
-        renderEvents();
-        normalise();
-        fadeEnd();
-    }
+        scaleAndFadeEnd (renderEvents (start));
 
     delegate->trackChanged (0, historyEvent);
 }
@@ -224,10 +314,16 @@ void Song::reshufflePart (Package& package, int partIndex, int historyEvent)
 }
 
 //==============================================================================
-void Song::renderEvents()
+float Song::renderEvents (Start start)
 {
     auto& track = *tracks.at (0);
-    sampleCache.beginRender();
+    const auto channels = std::min<uint64_t> (track.getNumChannels(), 2);
+
+    // The samples of this render; those of the last one stay alive until it
+    // has found its own, so that an edit reads no file again.
+    std::vector<ResampledSampleCache::Data> used;
+    std::map<const Sample*, const ResampledSample*> found;
+    std::vector<PlacedEvent> events;
 
     while (auto* event = arranger->nextEvent())
     {
@@ -242,63 +338,101 @@ void Song::renderEvents()
         span.loopOut = samplePosition (sample.loopOut, bpm, sampleRate);
         span.fade = samplePosition (event->fadeOutTime, bpm, sampleRate);
 
-        const auto* data = sampleCache.find (sample, sampleRate);
+        auto known = found.find (&sample);
 
-        if (data == nullptr)
+        if (known == found.end())
+        {
+            auto data = sampleCache->find (sample, sampleRate);
+            known = found.emplace (&sample, data.get()).first;
+
+            if (data != nullptr)
+                used.push_back (std::move (data));
+        }
+
+        if (known->second == nullptr)
             continue;
 
         const auto end = std::clamp<int64_t> (eventEndPosition (*event, bpm, sampleRate), 0, static_cast<int64_t> (length));
-        const auto audible = std::min<int64_t> (span.length, std::max<int64_t> (0, end - span.start));
-        span.audible = static_cast<int> (audible);
+        span.audible = static_cast<int> (std::min<int64_t> (span.length, std::max<int64_t> (0, end - span.start)));
 
         if (span.audible > 0)
-            addEvent (track, *data, sample.sampleType == SampleType::loop, span);
+            events.emplace_back (*known->second, sample.sampleType == SampleType::loop, span, events.size());
     }
 
-    sampleCache.endRender();
-}
+    // Events join the blocks in order of their first sample and are added in
+    // score order.
+    std::vector<PlacedEvent*> waiting;
 
-void Song::normalise()
-{
-    auto& track = *tracks.at (0);
-    const auto count = static_cast<int> (length);
+    for (auto& event : events)
+        waiting.push_back (&event);
+
+    std::stable_sort (waiting.begin(), waiting.end(), [] (auto* a, auto* b) { return a->first() < b->first(); });
+
+    auto next = waiting.begin();
+    std::vector<PlacedEvent*> active;
+    const auto total = static_cast<int64_t> (length);
+    const auto peakChannels = std::min<uint64_t> (numChannels, 2);
     float largest = 0.0f;
 
-    // By magnitude: the loudest sample of either sign becomes exactly 1 (or
-    // -1), so nothing passes full scale.
-    for (uint64_t ch = 0; ch < std::min<uint64_t> (numChannels, 2); ++ch)
+    for (int64_t blockStart = 0; blockStart < total; blockStart += renderBlockSize)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (track.getChannel (ch), count);
-        largest = std::max ({ largest, range.getEnd(), -range.getStart() });
+        const auto blockEnd = std::min (total, blockStart + renderBlockSize);
+        const auto count = static_cast<int> (blockEnd - blockStart);
+
+        if (start == Start::fromSilence)
+            for (uint64_t ch = 0; ch < numChannels; ++ch)
+                vectorZero (track.getChannel (ch) + blockStart, count);
+
+        active.erase (std::remove_if (active.begin(), active.end(), [blockStart] (auto* e) { return e->end() <= blockStart; }),
+                      active.end());
+
+        for (; next != waiting.end() && (*next)->first() < blockEnd; ++next)
+            active.insert (std::upper_bound (active.begin(), active.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
+                           *next);
+
+        for (auto* event : active)
+            event->addInto (track, channels, blockStart, blockEnd);
+
+        // By magnitude: the loudest sample of either sign becomes exactly 1
+        // (or -1), so nothing passes full scale.
+        for (uint64_t ch = 0; ch < peakChannels; ++ch)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (track.getChannel (ch) + blockStart, count);
+            largest = std::max ({ largest, range.getEnd(), -range.getStart() });
+        }
     }
 
-    if (! (largest > 0.0f))
-        return;
+    renderedSamples = std::move (used);
+    return largest;
+}
 
-    // Divided rather than multiplied by 1 / largest: the loudest sample then
-    // comes out exactly 1 and no other sample above it.
+void Song::scaleAndFadeEnd (float largest)
+{
+    auto& track = *tracks.at (0);
+    const auto total = static_cast<int64_t> (length);
+    const auto twoBeats = bpm > 0.0 ? samplePosition (2.0, bpm, sampleRate) : 0;
+    const auto fade = std::min<int64_t> (twoBeats, total);
+    const auto fadeStart = total - fade;
+    const auto slope = fade > 0 ? static_cast<float> (-1.0 / static_cast<double> (fade)) : 0.0f;
+    const auto scales = largest > 0.0f;
+
     for (uint64_t ch = 0; ch < numChannels; ++ch)
     {
         auto* data = track.getChannel (ch);
 
-        for (int i = 0; i < count; ++i)
-            data[i] /= largest;
+        // Divided rather than multiplied by 1 / largest: the loudest sample
+        // then comes out exactly 1 and no other sample above it.
+        if (scales)
+            for (int64_t i = 0; i < fadeStart; ++i)
+                data[i] /= largest;
+
+        for (auto i = fadeStart; i < total; ++i)
+        {
+            auto value = scales ? data[i] / largest : data[i];
+            applyFadeCurve (&value, 1, i - fadeStart, slope);
+            data[i] = value;
+        }
     }
-}
-
-void Song::fadeEnd()
-{
-    auto& track = *tracks.at (0);
-    const auto twoBeats = bpm > 0.0 ? samplePosition (2.0, bpm, sampleRate) : 0;
-    const auto fade = static_cast<int> (std::min<uint64_t> (static_cast<uint64_t> (twoBeats), length));
-
-    if (fade == 0)
-        return;
-
-    const auto slope = static_cast<float> (-1.0 / fade);
-
-    for (uint64_t ch = 0; ch < numChannels; ++ch)
-        applyFadeCurve (track.getChannel (ch) + (length - static_cast<uint64_t> (fade)), fade, 0, slope);
 }
 
 //==============================================================================
@@ -390,13 +524,13 @@ bool Song::renderAtRate (double rate)
     const auto seconds = sampleRate > 0.0 ? static_cast<double> (getPlayhead()) / sampleRate : 0.0;
 
     setFormat (numChannels, rate);
-    setLength (duration);
+    resize (duration, arranger != nullptr);
 
     if (arranger != nullptr)
     {
         // The events stay as they are: a new layout would move the phrases.
         arranger->eventCursor = 0;
-        render (0);
+        renderTrack (Start::fromSilence, 0);
     }
 
     const auto reloaded = sourceFile != juce::File() && loadSourceAudio (sourceFile);

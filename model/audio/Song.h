@@ -38,12 +38,16 @@ public:
     parts; the Score itself belongs to the project (or to the page's preview)
     and must outlive the song.
 
-    Rendering track 0: every event's sample is read (once per render session,
-    see ResampledSampleCache), resampled to the song's rate, scaled by the
+    Rendering track 0: every event's sample is read (once, see
+    ResampledSampleCache), resampled to the song's rate, scaled by the
     sample's gain, repeated in loop passes, faded out, cut at the song's end
     and added in; the track is then scaled so that its largest magnitude is
     exactly 1, its last two beats are faded out ((1 - i/N)^2), and the
-    delegate hears trackChanged (0, historyEvent).
+    delegate hears trackChanged (0, historyEvent). The track is worked in
+    blocks that stay in the processor's cache: a block is cleared, every
+    event that overlaps it is added in score order (so every sample sums its
+    events in the same order as if each event were added over the whole
+    track in turn), and its peak is taken; one last pass scales and fades.
 
     Positions: a musical time of b beats is the sample
     max (0, floor (b * (60 / bpm) * sampleRate)), a 32-bit count.
@@ -62,14 +66,23 @@ public:
     static constexpr int scratchSize = 4096;
 
     /** A song of length 0 at 44100 Hz with two stereo tracks: track 0 at
-        -3 dB, track 1 at 0 dB. The delegate must not be null. */
-    explicit Song (SongDelegate* delegate);
+        -3 dB, track 1 at 0 dB. The delegate must not be null. The samples
+        come from the given cache (shared with other songs), or from one of
+        the song's own when it is null. */
+    explicit Song (SongDelegate* delegate, std::shared_ptr<ResampledSampleCache> sampleCache = nullptr);
     ~Song();
 
     //==============================================================================
     /** Sets the channel count and rate of the song and of both tracks. The
         tracks lose their content; setLength must follow. */
     void setFormat (uint64_t channels, double rate);
+
+    /** Takes over the track buffers of a song this one replaces (of the same
+        format), so that its tracks reuse their memory when they are no
+        longer than the previous ones. The other song is left without
+        buffers; its length and content are then meaningless, so it is only
+        to be deleted. */
+    void takeTrackBuffers (Song& previous);
 
     /** length = ceil (seconds * sampleRate) (0 for a length that is not a
         positive number); every track is reallocated and zeroed, and the
@@ -90,9 +103,10 @@ public:
     /** Lays the score's events out again, clears track 0 and renders it. */
     void rerender (int historyEvent);
 
-    /** Renders the events from the arranger's cursor into track 0, then
-        normalises, fades the end and reports. Without an arranger (a song
-        generated with 0 seconds) only the report happens. */
+    /** Renders the events from the arranger's cursor into track 0 (added to
+        what it holds), then normalises, fades the end and reports. Without
+        an arranger (a song generated with 0 seconds) only the report
+        happens. */
     void render (int historyEvent);
 
     /** Brings the arranger's parts in line with edited sections (candidate
@@ -163,15 +177,21 @@ public:
     /** The file last loaded into track 1, or an invalid file. */
     juce::File getSourceFile() const             { return sourceFile; }
 
-    /** The samples the last render read, kept for the next one. */
-    const ResampledSampleCache& getSampleCache() const noexcept { return sampleCache; }
+    /** Where the song's samples come from. */
+    const ResampledSampleCache& getSampleCache() const noexcept { return *sampleCache; }
 
 private:
     //==============================================================================
-    void renderEvents();
-    void normalise();
-    void fadeEnd();
-    void renderEmpty (int historyEvent);
+    enum class Start
+    {
+        fromSilence,     ///< track 0's content is ignored
+        fromContent      ///< the events are added to track 0's content
+    };
+
+    void resize (double seconds, bool musicFollows);
+    void renderTrack (Start start, int historyEvent);
+    float renderEvents (Start start);
+    void scaleAndFadeEnd (float largest);
 
     SongDelegate* delegate;
     uint64_t length = 0;
@@ -184,7 +204,8 @@ private:
     std::unique_ptr<Arranger> arranger;
     double bpm = 0.0;
     juce::File sourceFile;
-    ResampledSampleCache sampleCache;
+    std::shared_ptr<ResampledSampleCache> sampleCache;
+    std::vector<ResampledSampleCache::Data> renderedSamples;   ///< kept for the next render
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)
 };

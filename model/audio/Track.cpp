@@ -33,6 +33,51 @@ void Track::setFormat (uint64_t channels, double rate)
 
 void Track::setLength (uint64_t newLength)
 {
+    if (! reuseBuffers (newLength))
+    {
+        allocateBuffers (newLength);
+        return;
+    }
+
+    for (auto* channel : pointers)
+        platform::zeroAndReleasePages (channel, static_cast<size_t> (newLength) * sizeof (float));
+}
+
+void Track::setLengthForOverwrite (uint64_t newLength)
+{
+    if (! reuseBuffers (newLength))
+        allocateBuffers (newLength);
+}
+
+void Track::takeBuffersFrom (Track& other)
+{
+    if (&other == this || other.numChannels != numChannels || other.sampleRate != sampleRate
+        || other.buffers.size() != buffers.size())
+        return;
+
+    freeBuffers();
+    std::swap (buffers, other.buffers);
+    std::swap (pointers, other.pointers);
+    capacity = other.capacity;
+    other.freeBuffers();
+}
+
+bool Track::reuseBuffers (uint64_t newLength)
+{
+    if (newLength == 0 || newLength > capacity || pointers.empty()
+        || std::find (pointers.begin(), pointers.end(), nullptr) != pointers.end())
+        return false;
+
+    // A shorter track holds no more memory than it needs.
+    for (auto* channel : pointers)
+        platform::zeroAndReleasePages (channel + newLength, static_cast<size_t> (capacity - newLength) * sizeof (float));
+
+    length = newLength;
+    return true;
+}
+
+void Track::allocateBuffers (uint64_t newLength)
+{
     freeBuffers();
 
     if (newLength == 0)
@@ -55,6 +100,7 @@ void Track::setLength (uint64_t newLength)
     }
 
     length = newLength;
+    capacity = newLength;
 }
 
 void Track::clear()
@@ -75,6 +121,7 @@ void Track::freeBuffers()
     }
 
     length = 0;
+    capacity = 0;
 }
 
 //==============================================================================

@@ -26,6 +26,12 @@ float playbackGainForDecibels (float decibels);
     on the message thread. The audio thread never reads it; it reads a copy
     that refreshGainOffset takes on the message thread.
 
+    The channel buffers outlive a change of length when they are large
+    enough: a shorter or equally long track keeps its memory (what lies past
+    the new length goes back to the system), so a new song need not fault in
+    fresh pages. A song that replaces another takes its buffers over
+    (takeBuffersFrom).
+
     Threads: the buffers, length and format change only on the message thread
     under the owning AudioKernel's song lock; readBlock runs on the audio
     thread or an export thread under the same lock.
@@ -39,14 +45,32 @@ public:
     /** Sets the channel count and rate and drops any content (length 0). */
     void setFormat (uint64_t channels, double rate);
 
-    /** Reallocates every channel to the new length (samples) and zeroes it. */
+    /** Gives every channel the new length (samples), all zeros: the
+        buffers are kept when they are large enough (their pages released,
+        so they cost memory again only once written), else made anew.
+        @throws std::bad_alloc, leaving the track without buffers */
     void setLength (uint64_t newLength);
+
+    /** The same for a caller that writes every sample of every channel
+        before anyone reads the track: kept buffers keep their old content
+        and their pages, so the writes cost no page faults.
+        @throws std::bad_alloc, leaving the track without buffers */
+    void setLengthForOverwrite (uint64_t newLength);
+
+    /** Takes the other track's channel buffers, when it has the same channel
+        count and rate, to be reused by the next change of length; the other
+        track is left without buffers (length 0). Any buffers of this track
+        are freed first. */
+    void takeBuffersFrom (Track& other);
 
     /** Zeroes every channel over the whole length. */
     void clear();
 
     /** Frees the channel buffers; the length becomes 0. */
     void freeBuffers();
+
+    /** Samples per channel the buffers can hold without being made anew. */
+    uint64_t getCapacity() const noexcept        { return capacity; }
 
     //==============================================================================
     /** The track's own gain in dB (track 0 of a Song plays at -3). */
@@ -77,7 +101,7 @@ public:
     double getSampleRate() const noexcept        { return sampleRate; }
 
     /** The channel buffers (getNumChannels() of them, getLength() samples
-        each); null entries while the track has no content. */
+        each); null entries while the track has no buffers. */
     float* const* getChannels() noexcept                     { return pointers.data(); }
     const float* const* getChannels() const noexcept         { return pointers.data(); }
 
@@ -92,9 +116,13 @@ private:
         void operator() (float* buffer) const noexcept   { std::free (buffer); }
     };
 
+    bool reuseBuffers (uint64_t newLength);
+    void allocateBuffers (uint64_t newLength);
+
     std::vector<std::unique_ptr<float, FreeBuffer>> buffers;
     std::vector<float*> pointers;
     uint64_t length = 0;
+    uint64_t capacity = 0;
     uint64_t numChannels = 2;
     double sampleRate = 44100.0;
     float gain = 0.0f;

@@ -409,19 +409,19 @@ void SingleInstance::serve (int connection, const std::weak_ptr<Delivery>& targe
     if (size > maximumMessageBytes)
         return;
 
-    std::vector<char> text (size);
+    std::vector<char> text (size + 1); // never empty: an empty message has a valid buffer too
 
-    if (! readExactly (connection, text.data(), text.size(), deadline, wakeHandle))
+    if (! readExactly (connection, text.data(), size, deadline, wakeHandle))
         return;
 
-    if (std::memchr (text.data(), 0, text.size()) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (text.size())))
+    if (std::memchr (text.data(), 0, size) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (size)))
         return;
 
     const char taken = 1;
     writeExactly (connection, &taken, 1, deadline);
 
-    auto message = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    auto message = juce::String::fromUTF8 (text.data(), static_cast<int> (size));
 
     juce::MessageManager::callAsync ([target, message]
     {

@@ -28,9 +28,10 @@ namespace platform
     4-byte big-endian length and that many bytes of UTF-8, at most
     maximumMessageBytes. The instance answers one byte once it has taken the
     message. A connection from another user (SO_PEERCRED), a length above the
-    limit, bytes that are not UTF-8 or a sender that stalls for more than
-    connectionTimeoutMs are dropped without an answer; the instance goes on
-    listening.
+    limit, bytes that are not UTF-8 (or hold a NUL) or a sender that stalls
+    for more than connectionTimeoutMs are dropped without an answer; the
+    instance goes on listening. Connections are served one at a time, so a
+    stalled sender delays the next one by at most connectionTimeoutMs.
 
     Threads: construct, call tryBecomePrimary and destroy on the message
     thread. A listener thread of this object's own accepts and reads the

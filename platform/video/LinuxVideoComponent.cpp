@@ -1,9 +1,20 @@
 #include "LinuxVideoComponent.h"
 
+#include <algorithm>
+
 namespace
 {
 // Presentation ticks while playing: a frame is shown at most this late.
 constexpr int presentationIntervalMs = 5;
+
+// After the message thread was held up, a frame is still shown (late)
+// unless the next one has been due for longer than this, in seconds: well
+// under the delay at which a picture is seen to lag its sound.
+constexpr double lateFrameAllowance = 0.04;
+
+// Frames decoded ahead: a third of a second at 25 fps, so a decode thread
+// that the system holds back for a moment still delivers in time.
+constexpr size_t queuedFrames = 8;
 } // namespace
 
 LinuxVideoComponent::LinuxVideoComponent()
@@ -30,6 +41,10 @@ juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
     if (auto opened = decoder->open (newUrl.getLocalFile()); opened.failed())
         return opened;
 
+    requestedPictureSize = fitPicture (decoder->getDisplaySize(), getLocalBounds()).withZeroOrigin();
+    decoder->setImageFormat (juce::Image::RGB);
+    decoder->setImageSize (requestedPictureSize);
+
     // The first picture is shown at once; a video without any frame still
     // opens, and its playback ends as soon as it starts.
     if (decoder->nextFrame())
@@ -46,7 +61,8 @@ juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
     clock.setPosition (0.0, PlaybackClock::now());
     presentedFrames = currentFrame.isValid() ? 1 : 0;
 
-    decodeThread = std::make_unique<VideoDecodeThread> (std::move (decoder), clock, [this] { triggerAsyncUpdate(); });
+    decodeThread = std::make_unique<VideoDecodeThread> (std::move (decoder), clock, [this] { triggerAsyncUpdate(); },
+                                                        queuedFrames, lateFrameAllowance);
 
     repaint();
     return juce::Result::ok();
@@ -68,6 +84,7 @@ void LinuxVideoComponent::closeVideo()
     url = {};
     duration = 0.0;
     nativeSize = {};
+    requestedPictureSize = {};
     currentFrame = {};
     currentFrameTime = -1.0;
     awaitingSeekFrame = false;
@@ -166,17 +183,67 @@ int LinuxVideoComponent::getDroppedFrameCount() const
     return decodeThread != nullptr ? decodeThread->getDroppedFrameCount() : 0;
 }
 
+int LinuxVideoComponent::getSkippedLateFrameCount() const
+{
+    return decodeThread != nullptr ? decodeThread->getSkippedLateFrameCount() : 0;
+}
+
 //==============================================================================
+juce::Rectangle<int> LinuxVideoComponent::fitPicture (juce::Rectangle<int> native, juce::Rectangle<int> bounds)
+{
+    if (native.isEmpty() || bounds.isEmpty())
+        return {};
+
+    const auto scale = std::min (bounds.getWidth() / static_cast<double> (native.getWidth()),
+                                 bounds.getHeight() / static_cast<double> (native.getHeight()));
+    const auto width = juce::jlimit (1, bounds.getWidth(), juce::roundToInt (native.getWidth() * scale));
+    const auto height = juce::jlimit (1, bounds.getHeight(), juce::roundToInt (native.getHeight() * scale));
+
+    return { bounds.getX() + (bounds.getWidth() - width) / 2, bounds.getY() + (bounds.getHeight() - height) / 2,
+             width, height };
+}
+
 void LinuxVideoComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::black);
+    const auto area = fitPicture (nativeSize, getLocalBounds());
 
-    if (! currentFrame.isValid() || nativeSize.isEmpty())
+    if (! currentFrame.isValid() || area.isEmpty())
+    {
+        g.fillAll();
+        return;
+    }
+
+    // The picture is opaque: only the bars around it are filled.
+    juce::RectangleList<int> bars (getLocalBounds());
+    bars.subtract (area);
+    g.fillRectList (bars);
+
+    if (currentFrame.getBounds().getWidth() == area.getWidth() && currentFrame.getBounds().getHeight() == area.getHeight())
+        g.drawImageAt (currentFrame, area.getX(), area.getY());
+    else
+        g.drawImage (currentFrame, area.toFloat());
+}
+
+void LinuxVideoComponent::resized()
+{
+    if (decodeThread == nullptr)
         return;
 
-    const auto area = juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                          .appliedTo (nativeSize.toFloat(), getLocalBounds().toFloat());
-    g.drawImage (currentFrame, area);
+    const auto size = fitPicture (nativeSize, getLocalBounds()).withZeroOrigin();
+    if (size == requestedPictureSize)
+        return;
+
+    requestedPictureSize = size;
+    decodeThread->setImageSize (size);
+
+    // Playing, the next frames come at the new size; paused, the picture on
+    // screen is made again.
+    if (! playing)
+    {
+        awaitingSeekFrame = true;
+        decodeThread->seek (getPlayPosition());
+    }
 }
 
 void LinuxVideoComponent::timerCallback()

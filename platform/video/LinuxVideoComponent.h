@@ -15,6 +15,14 @@
     thread shows, at each tick, the newest frame due by the PlaybackClock,
     dropping frames rather than drifting when decoding is too slow.
 
+    The decode thread makes each frame at the size the picture takes on
+    screen and in the window's opaque RGB format, so painting is a plain
+    copy and the message thread never scales a picture during playback. A
+    resize asks the decoder for the new size; until frames of that size
+    arrive the picture on screen is drawn scaled. Paused, the picture is
+    made again at the new size. (Pictures larger than the decoder's limits
+    are drawn scaled up.)
+
     Threads: every public call, paint() and both callbacks run on the
     message thread. The decode thread touches only its VideoDecodeThread and
     the clock (which has a lock of its own), and asks for an update through
@@ -61,7 +69,18 @@ public:
         they were late. */
     int getDroppedFrameCount() const;
 
+    /** Of the dropped frames, those the decoder skipped because it had
+        fallen behind; the others were decoded in time but shown too late
+        to be seen. */
+    int getSkippedLateFrameCount() const;
+
+    /** Where the picture goes inside a component of the given bounds:
+        the native size scaled to fit and centred, in whole pixels; empty
+        when either is empty. */
+    static juce::Rectangle<int> fitPicture (juce::Rectangle<int> nativeSize, juce::Rectangle<int> bounds);
+
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     //==============================================================================
@@ -81,6 +100,7 @@ private:
     std::unique_ptr<VideoDecodeThread> decodeThread;
     bool playing = false;
 
+    juce::Rectangle<int> requestedPictureSize;
     juce::Image currentFrame;
     double currentFrameTime = -1.0;
     bool awaitingSeekFrame = false;

@@ -1,5 +1,7 @@
 #include "VideoDecodeThread.h"
 
+#include <algorithm>
+
 namespace
 {
 // The longest stretch of late frames skipped in a row before one is shown
@@ -10,10 +12,12 @@ constexpr double maximumSkippedStretch = 0.25;
 VideoDecodeThread::VideoDecodeThread (std::unique_ptr<VideoDecoder> videoDecoder,
                                       const PlaybackClock& playbackClock,
                                       std::function<void()> frameQueuedCallback,
-                                      size_t queueCapacity)
+                                      size_t queueCapacity,
+                                      double allowance)
     : decoder (std::move (videoDecoder))
     , clock (playbackClock)
     , onFrameQueued (std::move (frameQueuedCallback))
+    , lateAllowance (std::max (0.0, allowance))
     , queue (queueCapacity)
 {
     jassert (decoder != nullptr && decoder->isOpen());
@@ -46,13 +50,19 @@ void VideoDecodeThread::seek (double seconds)
     wakeUp.notify_all();
 }
 
+void VideoDecodeThread::setImageSize (juce::Rectangle<int> size)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    pendingImageSize = size;
+}
+
 std::optional<VideoFrame> VideoDecodeThread::takeFrameDue (double position, bool evenIfEarly)
 {
     std::optional<VideoFrame> due;
     int dropped = 0;
     {
         const std::lock_guard<std::mutex> guard (lock);
-        due = queue.takeFrameDue (position, evenIfEarly, dropped);
+        due = queue.takeFrameDue (position, evenIfEarly, dropped, lateAllowance);
     }
 
     droppedFrames += dropped;
@@ -72,11 +82,20 @@ double VideoDecodeThread::getEndTime() const
 bool VideoDecodeThread::isLate() const
 {
     return clock.isRunning()
-        && decoder->getFrameTime() + decoder->getFrameDuration() < clock.getPosition (PlaybackClock::now());
+        && decoder->getFrameTime() + decoder->getFrameDuration() + lateAllowance < clock.getPosition (PlaybackClock::now());
 }
 
 void VideoDecodeThread::publish (uint64_t frameGeneration)
 {
+    std::optional<juce::Rectangle<int>> newSize;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        newSize.swap (pendingImageSize);
+    }
+
+    if (newSize.has_value())
+        decoder->setImageSize (*newSize);
+
     VideoFrame decoded { decoder->getFrameImage(), decoder->getFrameTime(), decoder->getFrameDuration() };
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -141,6 +160,7 @@ void VideoDecodeThread::run()
         {
             skippedStretch += decoder->getFrameDuration();
             ++droppedFrames;
+            ++skippedLateFrames;
             continue;
         }
 

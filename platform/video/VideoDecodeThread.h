@@ -23,18 +23,23 @@
     called from one owning thread (the message thread); the decoder is used
     only by the decode thread once constructed. The queue, the pending seek,
     the end-of-stream state and the generation sit under `lock`; the decode
-    thread waits on `wakeUp` while the queue is full. `onFrameQueued` runs
-    on the decode thread.
+    thread waits on `wakeUp` while the queue is full. The image size asked
+    for sits under `lock` too until the decode thread hands it to the
+    decoder before its next conversion. `onFrameQueued` runs on the decode
+    thread.
 */
 class VideoDecodeThread final
 {
 public:
     /** Starts decoding from where `decoder` stands (after its current
-        frame). `clock` must outlive this object. */
+        frame). `clock` must outlive this object. A frame is late, and
+        skipped or replaced, once the frame after it has been due for longer
+        than `lateAllowance` seconds (see VideoFrameQueue::takeFrameDue). */
     VideoDecodeThread (std::unique_ptr<VideoDecoder> decoder,
                        const PlaybackClock& clock,
                        std::function<void()> onFrameQueued,
-                       size_t queueCapacity = 4);
+                       size_t queueCapacity = 4,
+                       double lateAllowance = 0.0);
 
     /** Stops the decode thread and waits for it. */
     ~VideoDecodeThread();
@@ -43,7 +48,12 @@ public:
         being decoded for an earlier position is discarded. */
     void seek (double seconds);
 
-    /** The frame due at `position`, as VideoFrameQueue::takeFrameDue. */
+    /** Frames converted from now on are made at this size (see
+        VideoDecoder::setImageSize); frames already queued keep theirs. */
+    void setImageSize (juce::Rectangle<int> size);
+
+    /** The frame due at `position`, as VideoFrameQueue::takeFrameDue with
+        the thread's late allowance. */
     std::optional<VideoFrame> takeFrameDue (double position, bool evenIfEarly);
 
     /** Where the picture ends (seconds) once the decoder has reached the
@@ -53,6 +63,11 @@ public:
     /** Frames decoded but never shown: skipped while late or superseded in
         the queue. */
     int getDroppedFrameCount() const noexcept { return droppedFrames.load(); }
+
+    /** Of those, the frames the decode thread skipped because decoding had
+        fallen behind the clock (the rest were queued in time but replaced
+        by a later frame before they were taken). */
+    int getSkippedLateFrameCount() const noexcept { return skippedLateFrames.load(); }
 
 private:
     //==============================================================================
@@ -64,16 +79,18 @@ private:
     std::unique_ptr<VideoDecoder> decoder;
     const PlaybackClock& clock;
     std::function<void()> onFrameQueued;
+    const double lateAllowance;
 
     mutable std::mutex lock;
     std::condition_variable wakeUp;
     VideoFrameQueue queue;
     std::optional<double> pendingSeek;
+    std::optional<juce::Rectangle<int>> pendingImageSize;
     uint64_t generation = 0;
     bool atEnd = false, exitRequested = false;
     double endTime = -1.0;
 
-    std::atomic<int> droppedFrames { 0 };
+    std::atomic<int> droppedFrames { 0 }, skippedLateFrames { 0 };
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoDecodeThread)

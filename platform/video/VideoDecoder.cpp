@@ -23,7 +23,7 @@ constexpr const char* unsupportedStreamText = "Unsupported stream";
 
 // Conversions reuse images the caller has released; a few more than the
 // playback queue holds keeps allocation out of steady playback.
-constexpr size_t imagePoolSize = 8;
+constexpr size_t imagePoolSize = 12;
 
 // A target this little ahead of the current frame (seconds) is reached by
 // decoding on, which costs less than a seek back to the key frame.
@@ -270,11 +270,7 @@ juce::Result VideoDecoder::openStreams()
 
     displaySize = { displayWidth, parameters->height };
 
-    const double scale = std::min ({ 1.0,
-                                     limits.maximumImageWidth / static_cast<double> (displaySize.getWidth()),
-                                     limits.maximumImageHeight / static_cast<double> (displaySize.getHeight()) });
-    imageSize = { std::max (1, juce::roundToInt (displaySize.getWidth() * scale)),
-                  std::max (1, juce::roundToInt (displaySize.getHeight() * scale)) };
+    imageSize = fitIntoLimits (requestedImageSize.isEmpty() ? displaySize : requestedImageSize);
 
     return juce::Result::ok();
 }
@@ -473,13 +469,43 @@ bool VideoDecoder::seek (double seconds)
 }
 
 //==============================================================================
+juce::Rectangle<int> VideoDecoder::fitIntoLimits (juce::Rectangle<int> size) const
+{
+    const double scale = std::min ({ 1.0,
+                                     limits.maximumImageWidth / static_cast<double> (size.getWidth()),
+                                     limits.maximumImageHeight / static_cast<double> (size.getHeight()) });
+    return { std::max (1, juce::roundToInt (size.getWidth() * scale)),
+             std::max (1, juce::roundToInt (size.getHeight() * scale)) };
+}
+
+void VideoDecoder::setImageSize (juce::Rectangle<int> size)
+{
+    requestedImageSize = size.withZeroOrigin();
+
+    if (! displaySize.isEmpty())
+        imageSize = fitIntoLimits (requestedImageSize.isEmpty() ? displaySize : requestedImageSize);
+}
+
+void VideoDecoder::setImageFormat (juce::Image::PixelFormat newFormat)
+{
+    jassert (newFormat == juce::Image::ARGB || newFormat == juce::Image::RGB);
+    imageFormat = newFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+}
+
 juce::Image VideoDecoder::makeImage()
 {
+    // Images of an earlier size or format are never reused; the pool lets go
+    // of them (their holders keep them as long as they need them).
+    imagePool.erase (std::remove_if (imagePool.begin(), imagePool.end(),
+                                     [this] (const juce::Image& pooled)
+                                     { return pooled.getBounds() != imageSize || pooled.getFormat() != imageFormat; }),
+                     imagePool.end());
+
     for (auto& pooled : imagePool)
-        if (pooled.getReferenceCount() == 1 && pooled.getBounds() == imageSize)
+        if (pooled.getReferenceCount() == 1)
             return pooled;
 
-    juce::Image image (juce::Image::ARGB, imageSize.getWidth(), imageSize.getHeight(), false, juce::SoftwareImageType());
+    juce::Image image (imageFormat, imageSize.getWidth(), imageSize.getHeight(), false, juce::SoftwareImageType());
 
     if (imagePool.size() < imagePoolSize)
         imagePool.push_back (image);
@@ -495,7 +521,8 @@ juce::Image VideoDecoder::getFrameImage()
     const auto sourceFormat = static_cast<AVPixelFormat> (frame->format);
     scaler.reset (sws_getCachedContext (scaler.release(),
                                         frame->width, frame->height, sourceFormat,
-                                        imageSize.getWidth(), imageSize.getHeight(), AV_PIX_FMT_BGRA,
+                                        imageSize.getWidth(), imageSize.getHeight(),
+                                        imageFormat == juce::Image::RGB ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (scaler == nullptr)
         return {};
@@ -514,7 +541,8 @@ juce::Image VideoDecoder::getFrameImage()
 
     auto image = makeImage();
     {
-        // juce::PixelARGB is stored B, G, R, A in memory on this platform.
+        // juce::PixelARGB is stored B, G, R, A in memory on this platform,
+        // juce::PixelRGB B, G, R.
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
         uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
         int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };

@@ -12,7 +12,8 @@
 /**
     Reads the picture of one video file with FFmpeg: opens it, decodes its
     frames in order, seeks to the frame on screen at a given time and turns a
-    frame into a juce::Image (ARGB, scaled down to fit a maximum size).
+    frame into a juce::Image (ARGB or RGB, at a chosen size within a maximum
+    size), so that a player can have each frame made at the size it shows it.
 
     Times are seconds on the video's own timeline: 0 is the earliest
     timestamp in the file, so a file whose timestamps begin at 10 s (or at
@@ -63,6 +64,17 @@ public:
     /** The size of the images getFrameImage() returns. */
     juce::Rectangle<int> getImageSize() const noexcept { return imageSize; }
 
+    /** Makes getFrameImage() return images of this size from now on, scaled
+        down to fit the limits when larger (keeping the requested shape). An
+        empty size restores the default: the display size fitted into the
+        limits. Takes effect once the file is open. */
+    void setImageSize (juce::Rectangle<int> size);
+
+    /** The pixel format of the images getFrameImage() returns: ARGB (the
+        default) or RGB, which a window copies without blending. */
+    void setImageFormat (juce::Image::PixelFormat newFormat);
+    juce::Image::PixelFormat getImageFormat() const noexcept { return imageFormat; }
+
     /** The stream's average frame rate, 0 when unknown. */
     double getFrameRate() const noexcept { return frameRate; }
 
@@ -88,9 +100,10 @@ public:
         returned false this is where the stream's picture ends. */
     double getEndOfLastFrame() const noexcept { return lastFrameEnd; }
 
-    /** The current frame as an ARGB image of getImageSize(). Images the
-        caller has let go of are reused, so conversions do not allocate once
-        playback runs. Returns a null image without a current frame. */
+    /** The current frame as an opaque image of getImageSize() and
+        getImageFormat(). Images the caller has let go of are reused, so
+        conversions do not allocate once playback runs at one size. Returns a
+        null image without a current frame. */
     juce::Image getFrameImage();
 
     /** Makes a blocking read inside nextFrame() or seek() give up soon;
@@ -109,6 +122,7 @@ private:
     double durationOf (const AVFrame& decoded) const;
     void takeFrame (AVFrame& decoded);
     juce::Image makeImage();
+    juce::Rectangle<int> fitIntoLimits (juce::Rectangle<int> size) const;
     static int interruptCallback (void* opaque);
 
     Limits limits;
@@ -123,7 +137,8 @@ private:
     double timeBase = 0.0;
     int64_t originTimestamp = 0;
     double duration = 0.0, frameRate = 0.0, nominalFrameDuration = 0.04;
-    juce::Rectangle<int> displaySize, imageSize;
+    juce::Rectangle<int> displaySize, imageSize, requestedImageSize;
+    juce::Image::PixelFormat imageFormat = juce::Image::ARGB;
 
     bool inputEnded = false, decoderDrained = false;
     bool frameValid = false, lookaheadValid = false;

@@ -1,5 +1,7 @@
 #include "VideoFrameQueue.h"
 
+#include <algorithm>
+
 VideoFrameQueue::VideoFrameQueue (size_t maximumFrames)
     : capacity (std::max<size_t> (1, maximumFrames))
 {
@@ -14,12 +16,13 @@ bool VideoFrameQueue::push (VideoFrame frame)
     return true;
 }
 
-std::optional<VideoFrame> VideoFrameQueue::takeFrameDue (double position, bool evenIfEarly, int& dropped)
+std::optional<VideoFrame> VideoFrameQueue::takeFrameDue (double position, bool evenIfEarly, int& dropped, double lateAllowance)
 {
     if (frames.empty() || (frames.front().time > position && ! evenIfEarly))
         return std::nullopt;
 
-    while (frames.size() > 1 && frames[1].time <= position)
+    const auto supersededAt = position - std::max (0.0, lateAllowance);
+    while (frames.size() > 1 && frames[1].time <= supersededAt)
     {
         frames.pop_front();
         ++dropped;

@@ -40,8 +40,13 @@ public:
         frame starting at or before it, after dropping the older ones it
         replaces. With nothing due yet it returns nothing, unless
         `evenIfEarly`, which takes the oldest frame anyway (the first picture
-        after a seek). `dropped` is increased by the frames thrown away. */
-    std::optional<VideoFrame> takeFrameDue (double position, bool evenIfEarly, int& dropped);
+        after a seek). `dropped` is increased by the frames thrown away.
+
+        With a `lateAllowance` (seconds) a frame is replaced only by one
+        that has been due for longer than that: after a short hold-up every
+        frame is still shown, a little late, and the picture catches up one
+        frame per call. */
+    std::optional<VideoFrame> takeFrameDue (double position, bool evenIfEarly, int& dropped, double lateAllowance = 0.0);
 
 private:
     //==============================================================================

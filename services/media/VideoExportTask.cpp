@@ -37,9 +37,12 @@ bool VideoExportTask::start (Job job, std::atomic<double>* progress)
     cancelled = false;
     running = true;
 
+    // Named here: the random source is not the worker's to share.
+    auto temporary = job.destination.getFileName().isEmpty() ? juce::File() : temporaryWavFor (job.destination);
+
     try
     {
-        worker = std::thread ([this, job = std::move (job), progress] { run (job, progress); });
+        worker = std::thread ([this, job = std::move (job), temporary, progress] { run (job, temporary, progress); });
     }
     catch (const std::system_error&)
     {
@@ -62,11 +65,11 @@ juce::File VideoExportTask::temporaryWavFor (const juce::File& destination)
         .getNonexistentSibling (false);
 }
 
-void VideoExportTask::run (Job job, std::atomic<double>* progress)
+void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* progress)
 {
     Outcome outcome;
     outcome.job = job;
-    juce::File temporary;
+    bool temporaryMade = false;
 
     const auto fail = [&outcome] (const char* message)
     {
@@ -88,9 +91,9 @@ void VideoExportTask::run (Job job, std::atomic<double>* progress)
             if (platform::fileExists (job.destination) && ! platform::isSameFile (job.destination, job.source))
                 job.destination.deleteFile();
 
-            temporary = temporaryWavFor (job.destination);
+            temporaryMade = temporary != juce::File();
 
-            if (temporary == juce::File() || ! kernel.writeMusicWav (temporary))
+            if (! temporaryMade || ! kernel.writeMusicWav (temporary))
                 fail (audioFailed);
             else if (! platform::fileExists (job.source))
                 fail (sourceMissing);
@@ -132,7 +135,7 @@ void VideoExportTask::run (Job job, std::atomic<double>* progress)
         outcome.message = juce::String::fromUTF8 (e.what());
     }
 
-    if (temporary != juce::File())
+    if (temporaryMade)
         temporary.deleteFile();
 
     post ([outcome] (VideoExportTask& task) { task.finish (outcome); });

@@ -80,14 +80,15 @@ public:
     /** The temporary WAV of an export to destination: "temp_", random hex
         digits, "_", the destination's name without extension, ".wav", in
         the user's private temporary folder (an invalid juce::File when that
-        folder cannot be made). */
+        folder cannot be made). Message thread (it draws from the shared
+        random source). */
     static juce::File temporaryWavFor (const juce::File& destination);
 
 private:
     //==============================================================================
     struct Cancelled {};
 
-    void run (Job job, std::atomic<double>* progress);
+    void run (Job job, juce::File temporary, std::atomic<double>* progress);
     void post (std::function<void (VideoExportTask&)> work);
     void finish (const Outcome& outcome);
     void joinWorker();

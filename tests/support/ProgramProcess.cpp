@@ -69,7 +69,7 @@ ProgramProcess::ProgramProcess (const std::vector<std::string>& arguments,
     pid_t child = -1;
 
     if (::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-        processId = child;
+        processId = startedId = child;
 
     posix_spawn_file_actions_destroy (&actions);
 }

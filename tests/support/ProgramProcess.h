@@ -31,6 +31,9 @@ public:
     /** False when the program could not be started at all. */
     bool wasStarted() const noexcept  { return processId > 0 || exitStatus.has_value(); }
 
+    /** The process's id, also after it has ended. */
+    pid_t getProcessId() const noexcept  { return startedId; }
+
     /** True until the process has ended (and has been reaped). */
     bool isRunning();
 
@@ -55,7 +58,7 @@ private:
     //==============================================================================
     void reap (int status);
 
-    pid_t processId = -1;
+    pid_t processId = -1, startedId = -1;
     std::optional<int> exitStatus;
     juce::File outputFile;
 

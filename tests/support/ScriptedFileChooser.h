@@ -8,7 +8,12 @@
 #include <memory>
 #include <vector>
 
-/** A chooser whose dialog is answered by the test instead of a person. */
+/**
+    A RememberingFileChooser whose dialog a test answers instead of a
+    person: each launch records where the dialog would open and waits for
+    answer(); or, with an automatic answer set, answers on the next turn of
+    the message loop as the real dialog does. Message thread only.
+*/
 class ScriptedFileChooser final : public RememberingFileChooser
 {
 public:
@@ -24,9 +29,18 @@ public:
         onChosen (file, file == juce::File() ? juce::URL() : juce::URL (file));
     }
 
+    /** True while a launched dialog waits for its answer. */
     bool isOpen() const noexcept { return pending != nullptr; }
 
-    /** Where each launch opened the dialog (the proposed name included). */
+    /** When set, every later dialog answers this file by itself (an empty
+        file: a cancel), posted to the message loop. */
+    void answerAutomatically (const juce::File& file)
+    {
+        automatic = true;
+        automaticAnswer = file;
+    }
+
+    /** The folder or file each dialog opened on, in order. */
     std::vector<juce::File> starts;
 
 protected:
@@ -34,10 +48,19 @@ protected:
     {
         starts.push_back (startFile);
         pending = std::move (onChosen);
+
+        if (automatic)
+            juce::MessageManager::callAsync ([this, file = automaticAnswer]
+            {
+                if (pending != nullptr)
+                    answer (file);
+            });
     }
 
 private:
     std::function<void (const juce::File&, const juce::URL&)> pending;
+    bool automatic = false;
+    juce::File automaticAnswer;
 };
 
 /** Makes ScriptedFileChoosers in place of the application's dialogs and

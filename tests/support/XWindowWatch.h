@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
+#include <vector>
 
 /**
     Watches the display (DISPLAY) for windows being shown: every window
@@ -19,15 +22,16 @@ public:
     /** False when there is no display to watch. */
     bool isWatching() const noexcept;
 
-    /** The windows shown since the watch began or since the last call. */
-    int takeShownWindows();
+    /** The windows shown since the watch began or since the last call, each
+        as the process id its program gave it (_NET_WM_PID), or 0 when it has
+        none or is gone already. */
+    std::vector<pid_t> takeShownWindows();
 
-    /** Waits until at least one more window is shown (and counts it as
-        taken); false after timeoutMs. */
-    bool waitForShownWindow (int timeoutMs);
+    /** Waits until the process shows a window; false after timeoutMs. The
+        windows shown meanwhile are taken. */
+    bool waitForWindowOf (pid_t process, int timeoutMs);
 
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
-    int pending = 0;
 };

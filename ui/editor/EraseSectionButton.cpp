@@ -32,3 +32,12 @@ void EraseSectionButton::paint (juce::Graphics& g)
         g.drawImage (closeIcon, juce::Rectangle<int> ((int) ((w - s) * 0.5f), (int) ((h - s) * 0.5f), (int) s, (int) s).toFloat());
     }
 }
+
+void EraseSectionButton::mouseExit (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseExit (e);
+
+    if (auto* box = getParentComponent())
+        if (! box->getLocalBounds().toFloat().contains (e.getEventRelativeTo (box).position))
+            setVisible (false);
+}

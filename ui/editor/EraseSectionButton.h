@@ -23,6 +23,10 @@ public:
     /** Draws the disc and the icon; the look-and-feel is not used. */
     void paint (juce::Graphics&) override;
 
+    /** Hides the button when the pointer leaves it for a place outside its
+        box (the box hides it when the pointer leaves the box itself). */
+    void mouseExit (const juce::MouseEvent&) override;
+
 private:
     Section* section;
     juce::Image closeIcon;

@@ -87,15 +87,18 @@ void SectionView::mouseEnter (const juce::MouseEvent&)
     eraseButton.setVisible (true);
 }
 
-void SectionView::mouseExit (const juce::MouseEvent&)
+void SectionView::mouseExit (const juce::MouseEvent& e)
 {
     leftHandle.setVisible (false);
     rightHandle.setVisible (false);
     isResizing = false;
 
     // Moving onto the erase button leaves the box for its child: keep the
-    // button while the pointer is still over the box.
-    if (! isMouseOver (true))
+    // button while the pointer is still within the box. (Asking the
+    // framework whether the mouse is over the box or a child fails here: at
+    // the exit the box itself no longer counts, and the button disappeared
+    // under the pointer.)
+    if (! getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
         eraseButton.setVisible (false);
 }
 

@@ -234,3 +234,128 @@ TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
     EXPECT_EQ (main.deviceManager.getCurrentAudioDevice(), device);
     EXPECT_EQ (main.getLastOutputDeviceName(), name);
 }
+
+namespace
+{
+/** The users of the demo service, as the README's run command serves them. */
+std::vector<LocalService::User> demoUsers()
+{
+    const auto file = juce::File (VELMORA_SOURCE_DIR).getChildFile ("tools/service/demo-users.json");
+    const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
+    std::vector<LocalService::User> users;
+
+    for (const auto& user : json.at ("users"))
+        users.push_back ({ user.at ("mail"), user.at ("password"),
+                           { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
+
+    return users;
+}
+
+LocalService::Options demoService()
+{
+    LocalService::Options options;
+    options.users = demoUsers();
+    options.catalogueFolder = generatedTestCatalogue();
+    return options;
+}
+} // namespace
+
+TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display";
+
+    LocalService service (demoService());
+    Server server (service.getBaseUrl(), 10000);
+    RecordingAlert alert;
+    ASSERT_TRUE (CatalogueService::store().findChildFiles (juce::File::findFiles, true).isEmpty()) << "an empty sandbox";
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", optionsFor (server, &alert));
+    auto& main = window.getMainComponent();
+    auto& login = main.getLoginPage();
+
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.emailEditor.hasKeyboardFocus (false); }));
+    const auto signInShown = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (login.emailEditor.isEmpty());
+    gallery::save ("StartUp-sign-in", window.createComponentSnapshot (window.getLocalBounds()));
+
+    // As the README says: mail, Tab, password, Return.
+    shelltest::type (main, "demo@velmora.local");
+    shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::tabKey));
+    shelltest::type (main, "velmora-demo");
+    const auto signedIn = juce::Time::getMillisecondCounterHiRes();
+    shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::returnKey));
+
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 60000))
+        << login.errorLabel.getText() << " / " << messageboxes::openTitles().joinIntoString (", ");
+    const auto editorShown = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_TRUE (isChild (main, main.getPlayerPage()));
+    EXPECT_TRUE (main.getMenuBarComponent()->isVisible());
+    EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
+    EXPECT_EQ (main.getProjectDataController().getPackageId(), 1);
+    EXPECT_EQ (main.getUserAccount().mail, "demo@velmora.local");
+    EXPECT_EQ (main.getSettings()->getMail(), "demo@velmora.local");
+    EXPECT_TRUE (messageboxes::openTitles().isEmpty()) << messageboxes::openTitles().joinIntoString (", ");
+    EXPECT_TRUE (alert.getReports().empty());
+
+    // The four packs came down without a question.
+    for (const auto* folder : { "1", "2", "3", "FX_7" })
+        EXPECT_TRUE (CatalogueService::store().getChildFile (folder).isDirectory()) << folder;
+
+    gallery::save ("StartUp-editor", window.createComponentSnapshot (window.getLocalBounds()));
+
+    RecordProperty ("msToSignInPage", juce::String (signInShown - started).toStdString());
+    RecordProperty ("msFromSignInToEditorWithDownloads", juce::String (editorShown - signedIn).toStdString());
+}
+
+TEST_F (MainComponentDisplay, QuittingDuringAStalledSignInOrDownloadEndsCleanly)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (CatalogueService&, MainComponent&)> reachStall;
+    } cases[] = {
+        { "sign-in",
+          [] (CatalogueService& catalogue, MainComponent& main)
+          {
+              catalogue.service.script ({ { "path", "api/login_check" }, { "delay", 30 } });
+              auto& login = main.getLoginPage();
+              login.emailEditor.setText ("anna@example.test");
+              login.passwordEditor.setText ("open sesame");
+              login.login();
+              catalogue.service.waitForRequests ("api/login_check", 1);
+          } },
+        { "download",
+          [] (CatalogueService& catalogue, MainComponent& main)
+          {
+              catalogue.service.script ({ { "path", "files/1/kick.wav" }, { "delay", 30 } });
+              main.loggedIn();
+              catalogue.service.waitForRequests ("files/1/kick.wav", 1);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CatalogueService catalogue;
+        // The client gives up a stalled request after its time-out; quitting
+        // waits no longer than that for a request in flight.
+        Server quickServer (catalogue.service.getBaseUrl(), 2000);
+        Server& client = juce::String (c.name) == "download" ? catalogue.server : quickServer;
+        auto window = std::make_unique<JUCEVideoPlayerApplication::MainWindow> ("Velmora", optionsFor (client, &alert));
+
+        c.reachStall (catalogue, window->getMainComponent());
+
+        const auto quitting = juce::Time::getMillisecondCounter();
+        window->setVisible (false);
+        window.reset();
+        const auto elapsed = juce::Time::getMillisecondCounter() - quitting;
+        EXPECT_LT (elapsed, 8000u);
+
+        // Whatever the workers posted finds nothing to run on.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (messageboxes::openTitles().isEmpty());
+    }
+}

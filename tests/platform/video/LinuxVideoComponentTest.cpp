@@ -396,3 +396,93 @@ TEST (LinuxVideoComponent, ClosingReplacingOrDeletingWhilePlayingStopsCleanly)
     pumpFor (50);
     EXPECT_FALSE (reported);
 }
+
+TEST (LinuxVideoComponent, FramesAreMadeAtThePicturesSizeAndPaintedAsTheyAre)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    LinuxVideoComponent video;
+    video.setSize (320, 300); // the 4:3 picture takes (0, 30, 320, 240)
+    ASSERT_TRUE (video.load (urlOf (testmedia::makeCountingVideo (folder, countingH264()))).wasOk());
+
+    EXPECT_EQ (video.getCurrentFrame().getBounds(), juce::Rectangle<int> (320, 240));
+    EXPECT_EQ (video.getCurrentFrame().getFormat(), juce::Image::RGB);
+    EXPECT_EQ (shownCounter (video), 0);
+
+    // Painting copies the picture unchanged, pixel for pixel.
+    const auto paintAndCompare = [&video] (juce::Rectangle<int> area)
+    {
+        juce::Image canvas (juce::Image::ARGB, video.getWidth(), video.getHeight(), true);
+        {
+            juce::Graphics g (canvas);
+            video.paintEntireComponent (g, false);
+        }
+
+        const auto frame = video.getCurrentFrame();
+        ASSERT_EQ (frame.getBounds(), area.withZeroOrigin());
+        int different = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                different += canvas.getPixelAt (area.getX() + x, area.getY() + y) != frame.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (different, 0);
+
+        // Every bar around it is black.
+        for (const auto& point : { juce::Point<int> (0, 0), { video.getWidth() - 1, video.getHeight() - 1 } })
+        {
+            if (! area.contains (point))
+            {
+                EXPECT_EQ (canvas.getPixelAt (point.x, point.y), juce::Colour (juce::Colours::black));
+            }
+        }
+    };
+    paintAndCompare ({ 0, 30, 320, 240 });
+
+    // Resized while playing: the next frames come at the new size, and the
+    // old picture is drawn scaled until then.
+    video.play();
+    ASSERT_TRUE (pumpUntil ([&] { return video.getPresentedFrameCount() > 3; }));
+    video.setSize (200, 100); // the picture takes (33, 0, 133, 100)
+    {
+        juce::Image canvas (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (canvas);
+        video.paintEntireComponent (g, false);
+        EXPECT_GE (testmedia::readVideoFrameCounter (canvas, { 35, 2, 129, 96 }), 0);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return video.getCurrentFrame().getBounds() == juce::Rectangle<int> (133, 100); }));
+    video.stop();
+    pumpFor (20);
+    paintAndCompare ({ 33, 0, 133, 100 });
+
+    // Resized while paused: the picture on screen is made again, the same
+    // frame at the new size.
+    const auto shown = shownCounter (video);
+    const auto presented = video.getPresentedFrameCount();
+    video.setSize (160, 300);
+    ASSERT_TRUE (pumpUntil ([&] { return video.getCurrentFrame().getBounds() == juce::Rectangle<int> (160, 120); }));
+    EXPECT_EQ (shownCounter (video), shown);
+    EXPECT_EQ (video.getPresentedFrameCount(), presented + 1);
+    EXPECT_FALSE (video.isPlaying());
+    paintAndCompare ({ 0, 90, 160, 120 });
+}
+
+TEST (LinuxVideoComponent, FitPicturePlacesTheVideoInWholePixels)
+{
+    const struct
+    {
+        juce::Rectangle<int> native, bounds, expected;
+    } cases[] = {
+        { { 1920, 1080 }, { 0, 0, 1280, 720 }, { 0, 0, 1280, 720 } },
+        { { 1920, 1080 }, { 0, 0, 908, 492 }, { 16, 0, 875, 492 } },
+        { { 160, 120 }, { 0, 0, 200, 100 }, { 33, 0, 133, 100 } },
+        { { 160, 120 }, { 10, 20, 160, 300 }, { 10, 110, 160, 120 } },
+        { { 160, 120 }, {}, {} },
+        { {}, { 0, 0, 100, 100 }, {} },
+        { { 4000, 10 }, { 0, 0, 100, 100 }, { 0, 49, 100, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.native.toString() + " in " + c.bounds.toString());
+        EXPECT_EQ (LinuxVideoComponent::fitPicture (c.native, c.bounds), c.expected);
+    }
+}

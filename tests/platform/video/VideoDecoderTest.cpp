@@ -292,3 +292,62 @@ TEST (VideoDecoder, ImagesAreOpaqueWithTheVideosColoursAndNeverChangeWhileHeld)
 
     EXPECT_EQ (testmedia::readVideoFrameCounter (held), 3);
 }
+
+TEST (VideoDecoder, MakesImagesAtTheSizeAndFormatAskedFor)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto& video = testmedia::countingVideos()[0];
+    const auto file = testmedia::makeCountingVideo (folder, video);
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> asked, made;
+        juce::Image::PixelFormat format;
+    };
+
+    // Each size is asked for while frames are converted, as a player does
+    // when its window is resized.
+    const Case cases[] = {
+        { "smaller, RGB", { 80, 60 }, { 80, 60 }, juce::Image::RGB },
+        { "larger than the source", { 640, 480 }, { 640, 480 }, juce::Image::RGB },
+        { "another shape", { 100, 30 }, { 100, 30 }, juce::Image::ARGB },
+        { "beyond the limits, shape kept", { 4000, 2000 }, { 1920, 960 }, juce::Image::RGB },
+        { "position ignored", { 7, 9, 120, 90 }, { 120, 90 }, juce::Image::RGB },
+        { "empty: the default", {}, { 160, 120 }, juce::Image::ARGB },
+    };
+
+    VideoDecoder decoder;
+    decoder.setImageSize ({ 40, 30 }); // before opening: taken at open
+    decoder.setImageFormat (juce::Image::RGB);
+    ASSERT_TRUE (decoder.open (file).wasOk());
+    EXPECT_EQ (decoder.getImageSize(), juce::Rectangle<int> (40, 30));
+    EXPECT_EQ (decoder.getDisplaySize(), juce::Rectangle<int> (160, 120));
+
+    int frame = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        decoder.setImageFormat (c.format);
+        decoder.setImageSize (c.asked);
+        EXPECT_EQ (decoder.getImageSize(), c.made);
+
+        // Images released at this size are reused: no allocation per frame.
+        const uint8_t* firstPixels = nullptr;
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE (decoder.nextFrame());
+            const auto image = decoder.getFrameImage();
+            ASSERT_EQ (image.getBounds(), c.made);
+            EXPECT_EQ (image.getFormat(), c.format);
+            EXPECT_EQ (testmedia::readVideoFrameCounter (image), frame++);
+            EXPECT_TRUE (isRed (image.getPixelAt (c.made.getWidth() / 2, c.made.getHeight() * 7 / 8)));
+
+            const auto* pixels = juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data;
+            if (i == 0)
+                firstPixels = pixels;
+            else
+                EXPECT_EQ (pixels, firstPixels);
+        }
+    }
+}

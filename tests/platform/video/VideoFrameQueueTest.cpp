@@ -52,6 +52,43 @@ TEST (VideoFrameQueue, TakesTheNewestDueFrameAndDropsTheOnesItReplaces)
     }
 }
 
+TEST (VideoFrameQueue, WithALateAllowanceAShortHoldUpDropsNothing)
+{
+    // Frames every 40 ms; the allowance is 30 ms. Each row takes one frame
+    // from what the rows above left.
+    struct Step
+    {
+        double position;
+        double taken;
+        int dropped;
+    };
+
+    const Step steps[] = {
+        { 0.065, 0.0, 0 },  // held up: 0.04 has been due for 25 ms only
+        { 0.070, 0.04, 0 }, // caught up one frame per call
+        { 0.085, 0.08, 0 },
+        { 0.200, 0.16, 1 }, // a long hold-up: 0.12 is replaced, 0.16 shown late
+        { 0.201, 0.20, 0 },
+    };
+
+    VideoFrameQueue queue (8);
+    fill (queue, { 0.0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24 });
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE ("position " + std::to_string (step.position));
+        int dropped = 0;
+        const auto taken = queue.takeFrameDue (step.position, false, dropped, 0.03);
+        ASSERT_TRUE (taken.has_value());
+        EXPECT_DOUBLE_EQ (taken->time, step.taken);
+        EXPECT_EQ (dropped, step.dropped);
+    }
+
+    // Nothing is ever taken before it is due.
+    int dropped = 0;
+    EXPECT_FALSE (queue.takeFrameDue (0.235, false, dropped, 0.03).has_value());
+}
+
 TEST (VideoFrameQueue, HoldsNoMoreThanItsCapacity)
 {
     VideoFrameQueue queue (4);

@@ -249,6 +249,17 @@ TEST_F (SectionViewFixture, HoverShowsTheGripsThatCanMove)
         EXPECT_FALSE (view.eraseButton.isVisible());
     }
 
+    // Onto the erase button: the box is left for its child, the button stays
+    // until the pointer leaves the box from it.
+    place (200);
+    view.mouseEnter (mouseEventAt (view, { 150.0f, 20.0f }));
+    view.mouseExit (mouseEventAt (view, { 182.0f, 18.0f }));
+    EXPECT_TRUE (view.eraseButton.isVisible());
+    view.eraseButton.mouseExit (mouseEventAt (view.eraseButton, { 10.0f, 10.0f }));
+    EXPECT_TRUE (view.eraseButton.isVisible()) << "back into the box";
+    view.eraseButton.mouseExit (mouseEventAt (view.eraseButton, { 10.0f, -20.0f }));
+    EXPECT_FALSE (view.eraseButton.isVisible()) << "out over the top of the box";
+
     view.eraseButton.setVisible (true);
     view.hideEraseButton();
     EXPECT_FALSE (view.eraseButton.isVisible());

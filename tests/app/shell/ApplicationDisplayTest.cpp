@@ -1,0 +1,135 @@
+#include "app/shell/JUCEVideoPlayerApplication.h"
+
+#include "services/files/LogFile.h"
+
+#include "support/BareXServer.h"
+#include "support/LocalService.h"
+#include "support/ShellTestSupport.h"
+#include "support/XWindowTitles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace
+{
+MainComponent::Options quietOptions (Server& server)
+{
+    MainComponent::Options options;
+    options.server = &server;
+    options.openAudioDevice = false;
+    return options;
+}
+
+struct ApplicationDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    LocalService service;
+};
+
+/** Runs one test of this program in a child process (with a sandbox and X
+    server of its own, below this test's temporary folder) and returns its
+    sandbox's data folder. */
+juce::File runChildTest (const juce::String& testName)
+{
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto before = temporary.findChildFiles (juce::File::findDirectories, false, "velmora-test-*");
+
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    if (! child.start (juce::StringArray { self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName }, 0))
+        return {};
+
+    child.waitForProcessToFinish (60000);
+
+    // Killed by the crash handler: the child's sandbox stays behind.
+    for (const auto& folder : temporary.findChildFiles (juce::File::findDirectories, false, "velmora-test-*"))
+        if (! before.contains (folder))
+            return folder.getChildFile ("data");
+
+    return {};
+}
+
+/** A crash after start-up, with or without the application's crash hook. */
+void crashWithMainComponent (bool installCrashHook)
+{
+    LocalService service;
+    Server server (service.getBaseUrl(), 2000);
+    auto options = quietOptions (server);
+    options.installCrashHook = installCrashHook;
+    MainComponent main (options);
+    std::raise (SIGSEGV);
+}
+} // namespace
+
+TEST_F (ApplicationDisplay, TheWindowIsTitledCentredAndNoSmallerThan800By600)
+{
+    Server server (service.getBaseUrl(), 2000);
+    const auto expectedBackground = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", quietOptions (server));
+
+    EXPECT_EQ (window.getName(), "Velmora - v1.2.24");
+    EXPECT_EQ (JUCEVideoPlayerApplication::windowTitle(), "Velmora - v1.2.24");
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_TRUE (window.isResizable());
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getBackgroundColour(), expectedBackground);
+    EXPECT_EQ (window.getContentComponent(), &window.getMainComponent());
+
+    auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 800);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 600);
+
+    window.setBoundsConstrained ({ 0, 0, 300, 200 });
+    EXPECT_GE (window.getWidth(), 800);
+    EXPECT_GE (window.getHeight(), 600);
+}
+
+TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
+{
+    ::setenv ("VELMORA_SERVICE_URL", service.getBaseUrl().toRawUTF8(), 1);
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (VELMORA_APP_BINARY, 0));
+
+    const auto titled = shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 30000);
+    EXPECT_TRUE (titled) << topLevelWindowTitles().joinIntoString (", ");
+    EXPECT_EQ (service.waitForRequests ("api/latest_version", 1).size(), 1u) << "the sign-in page asks for the latest version";
+    EXPECT_TRUE (program.isRunning());
+    program.kill();
+}
+
+// The crash tests need no display: the children are plain test processes.
+TEST (ApplicationCrash, TheHookWritesTheBacktraceToTheLog)
+{
+    const auto hooked = runChildTest ("ApplicationCrash.DISABLED_WithTheHook");
+    const auto log = hooked.getChildFile ("Velmora/Logs/Log.txt");
+    ASSERT_TRUE (log.existsAsFile()) << log.getFullPathName();
+
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (text.startsWith (LogFile::banner)) << text;
+    EXPECT_TRUE (text.contains ("\r\n0: ")) << text;
+    EXPECT_TRUE (text.endsWith ("\r\n\r\n"));
+
+    // Without the hook (every main component a test makes), nothing is written.
+    const auto plain = runChildTest ("ApplicationCrash.DISABLED_WithoutTheHook");
+    ASSERT_TRUE (plain.getParentDirectory().isDirectory());
+    EXPECT_FALSE (plain.getChildFile ("Velmora/Logs/Log.txt").exists());
+}
+
+TEST (ApplicationCrash, DISABLED_WithTheHook)
+{
+    crashWithMainComponent (true);
+}
+
+TEST (ApplicationCrash, DISABLED_WithoutTheHook)
+{
+    crashWithMainComponent (false);
+}
