@@ -29,13 +29,14 @@ run_suite() {
 
 # The audio kernel shares its songs with the audio and export threads, and
 # the asset downloads run on workers of their own: their tests run under
-# ThreadSanitizer.
+# ThreadSanitizer, and so does the whole program driven end to end, with a
+# real audio thread (JACK's dummy back end).
 run_thread_suite() {
     local dir
     dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
 
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats)\.')
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|Service/EndToEndFaultsDisplay)\.')
 }
 
 case "${1:-}" in

@@ -106,6 +106,7 @@ LoginPage::LoginPage (AssetManager* assetManagerToUse,
         editor->setColour (juce::TextEditor::textColourId, Palette::text);
         editor->setColour (juce::TextEditor::highlightColourId, highlightColour);
         editor->setColour (juce::CaretComponent::caretColourId, Palette::text);
+        editor->setFont (getAppFont (5));
     }
 
     for (auto* label : { &emailLabel, &passwordLabel, &errorLabel, &forgotPasswordLink })
@@ -290,25 +291,19 @@ void LoginPage::focusFirstEmptyField()
 
 void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
 {
-    if (focusedComponent == nullptr || ! isShowing())
-        return;
-
-    if (isParentOf (focusedComponent))
+    if (focusedComponent == &emailEditor || focusedComponent == &passwordEditor || focusedComponent == &loginButton)
     {
-        lastFormFocus = focusedComponent;
+        lastFocusedControl = focusedComponent;
         return;
     }
 
-    // The window took the focus back (it came to the front again, say): the
-    // caret returns to where the user left it, never into the other field
-    // halfway through typing.
-    if (focusedComponent->isParentOf (this))
-    {
-        if (lastFormFocus != nullptr && lastFormFocus->isShowing())
-            lastFormFocus->grabKeyboardFocus();
-        else
-            focusFirstEmptyField();
-    }
+    if (focusedComponent == nullptr || ! focusedComponent->isParentOf (this) || ! isShowing())
+        return;
+
+    if (lastFocusedControl != nullptr && lastFocusedControl->isShowing() && lastFocusedControl->isEnabled())
+        lastFocusedControl->grabKeyboardFocus();
+    else
+        focusFirstEmptyField();
 }
 
 void LoginPage::visibilityChanged()
@@ -324,7 +319,6 @@ void LoginPage::parentHierarchyChanged()
     if (! isShowing())
     {
         caretPlaced = false;
-        lastFormFocus = nullptr;
         return;
     }
 
@@ -334,8 +328,7 @@ void LoginPage::parentHierarchyChanged()
     caretPlaced = true;
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<LoginPage> (this)]
                                      {
-                                         // Only when the user has not put the caret anywhere yet.
-                                         if (safe != nullptr && safe->lastFormFocus == nullptr)
+                                         if (safe != nullptr)
                                              safe->focusFirstEmptyField();
                                      });
 }

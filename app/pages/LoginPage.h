@@ -64,10 +64,11 @@ void showUpdateDialog (const juce::String& latestVersion);
     At start-up the page asks the service for the latest version and offers
     an update when the service knows a newer one.
 
-    When the page is shown in a window, and whenever the window itself takes
-    the keyboard focus, the caret goes to the e-mail field, or to the password
-    field when a mail is remembered; Tab moves from the mail to the password
-    to the button.
+    When the page is shown in a window the caret goes to the e-mail field, or
+    to the password field when a mail is remembered; whenever the window
+    itself takes the keyboard focus later, the focus goes back to the form's
+    control that had it. Tab moves from the mail to the password to the
+    button.
 
     Threads: everything runs on the message thread except the sign-in worker
     (LoginServer::login, with copies of the mail and password, and a callback
@@ -157,8 +158,9 @@ private:
     void onLoginResult (Server::LoginState state);
     void checkForUpdate();
 
-    /** When the window itself takes the focus (as it does when the system
-        gives it the focus), the caret goes back into the form. */
+    /** Notes which control of the form holds the focus; when the window
+        itself takes the focus (as it does when the system gives it the
+        focus), puts it back there, or in the first empty field. */
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     UserAccount* const userAccount;
@@ -171,7 +173,7 @@ private:
 
     bool signingIn = false;
     bool caretPlaced = false;
-    juce::Component::SafePointer<juce::Component> lastFormFocus;
+    juce::Component::SafePointer<juce::Component> lastFocusedControl;
     std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoginPage)

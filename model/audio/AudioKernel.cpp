@@ -249,18 +249,18 @@ void AudioKernel::loadPreview (const Sample& previewSample)
     replaceSong (preview);
 
     const juce::File file (juce::File::isAbsolutePath (previewSample.localPath) ? juce::File (previewSample.localPath) : juce::File());
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
-    if (file == juce::File() || ! platform::fileExists (file))
-        return;
+    if (file != juce::File() && platform::fileExists (file))
+        reader.reset (getAudioFormatManager().createReaderFor (file));
 
-    std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
-
-    if (reader == nullptr || ! (reader->sampleRate > 0.0))
-        return;
-
-    preview->setLength (static_cast<double> (reader->lengthInSamples) / reader->sampleRate);
+    // An empty preview keeps none of the memory it took over.
+    const auto seconds = reader != nullptr && reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
     reader.reset();
-    preview->loadSourceAudio (file);
+    preview->setLength (seconds);
+
+    if (preview->getLength() > 0)
+        preview->loadSourceAudio (file);
 }
 
 void AudioKernel::generatePreview (Package& package, double seconds, std::vector<Section> sections, Score* score)

@@ -85,12 +85,9 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
         }
         else
         {
-            // A destination that is the source by another name (a linked
-            // folder, "..", a hard link) must not be deleted: it is the
-            // user's video.
-            if (platform::fileExists (job.destination) && ! platform::isSameFile (job.destination, job.source))
-                job.destination.deleteFile();
-
+            // An earlier file at the destination stays until the merge has
+            // written the new one completely and replaces it in one step: a
+            // failed export (a full disk, a cancel) leaves it as it was.
             temporaryMade = temporary != juce::File();
 
             if (! temporaryMade || ! kernel.writeMusicWav (temporary))

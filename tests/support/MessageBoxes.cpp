@@ -98,6 +98,19 @@ juce::StringArray buttonTexts (juce::AlertWindow& box)
     return texts;
 }
 
+juce::Image snapshotWithBoxes (juce::Component& component)
+{
+    auto& window = *component.getTopLevelComponent();
+    auto image = window.createComponentSnapshot (window.getLocalBounds());
+    juce::Graphics g (image);
+
+    for (auto* box : openBoxes())
+        g.drawImageAt (box->createComponentSnapshot (box->getLocalBounds()),
+                       box->getScreenX() - window.getScreenX(), box->getScreenY() - window.getScreenY());
+
+    return image;
+}
+
 void closeAll()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();

@@ -36,6 +36,10 @@ bool pressKey (juce::AlertWindow& box, const juce::KeyPress& key);
 /** The button texts of a box, in order. */
 juce::StringArray buttonTexts (juce::AlertWindow& box);
 
+/** A picture of the window that holds component, with every open box
+    drawn over it where it stands on the screen (for the gallery). */
+juce::Image snapshotWithBoxes (juce::Component& component);
+
 /** Closes every open box (as if dismissed) and pumps until they are gone. */
 void closeAll();
 } // namespace messageboxes

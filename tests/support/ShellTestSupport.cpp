@@ -41,6 +41,9 @@ BrowserStub::BrowserStub()
 {
     folder.createDirectory();
     const auto script = folder.getChildFile ("xdg-open");
+    // Plain line feeds: with the default CR LF the interpreter line names
+    // "/bin/sh\r", which does not exist, and the opener falls through to
+    // the next browser of its list.
     script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
     script.setExecutePermission (true);
     ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);

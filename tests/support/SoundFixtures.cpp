@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace testsound
 {
@@ -81,6 +86,29 @@ bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleR
     }
 
     return false;
+}
+
+bool silenceKeepingIdentity (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    struct stat before {};
+
+    if (::stat (path.c_str(), &before) != 0 || before.st_size < 2)
+        return false;
+
+    {
+        std::fstream stream (path, std::ios::in | std::ios::out | std::ios::binary);
+        const auto half = static_cast<std::streamoff> (before.st_size / 2);
+        const std::vector<char> zeros (static_cast<size_t> (before.st_size - half), 0);
+        stream.seekp (half);
+        stream.write (zeros.data(), static_cast<std::streamsize> (zeros.size()));
+
+        if (! stream.good())
+            return false;
+    }
+
+    const struct timespec times[] = { before.st_atim, before.st_mtim };
+    return ::utimensat (AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain)

@@ -32,6 +32,11 @@ bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t 
     as a damaged or hostile file could hold them. */
 bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleRate);
 
+/** Overwrites the second half of a file with zeros in place, then gives it
+    back its modification time: the same file (device, inode, size, time) to
+    anyone who only looks at its directory entry, with other content. */
+bool silenceKeepingIdentity (const juce::File& file);
+
 /** A Sample record of the file with its real length and rate, the given type
     and gain (dB); loop points are set by the caller. */
 std::unique_ptr<Sample> sampleForFile (const juce::File& file, SampleType type, float gain = 0.0f);

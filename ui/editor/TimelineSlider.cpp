@@ -81,6 +81,7 @@ void TimelineSlider::setPosition (double seconds)
 void TimelineSlider::setLength (double seconds)
 {
     setRange (0.0, seconds > 0.0 && std::isfinite (seconds) ? seconds : 1.0, 0.0);
+    updateThumb();
     repaint();
 }
 

@@ -46,6 +46,22 @@ public:
                             juce::Component& area, std::function<void()> onClose,
                             juce::KeyListener* commandKeys = nullptr);
 
+    /** Dismisses the open box, then shows a wide pop-up (the package
+        selector) at the size it has given itself, without an arrow, kept
+        inside the work area of the display that holds `anchor`. Where that
+        size does not fit the work area (less the box's border) the pop-up
+        shrinks to it; its own layout decides where the difference goes.
+        `area` lends the box its look. Returns the new box. */
+    juce::CallOutBox& showFitted (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor,
+                                  juce::Component& area, std::function<void()> onClose,
+                                  juce::KeyListener* commandKeys = nullptr);
+
+    /** The size a pop-up of `wanted` size gets in a box with `border` on
+        every side inside `workArea`: unchanged where it fits, otherwise
+        shrunk in the dimension that does not fit. */
+    static juce::Point<int> fitToWorkArea (juce::Point<int> wanted, juce::Rectangle<int> workArea,
+                                           int border) noexcept;
+
     /** Dismisses the open box, if any. Its pop-up is deleted, and runs its
         close hook, on a later turn of the message loop. */
     void dismiss();
@@ -56,6 +72,10 @@ public:
 
 private:
     //==============================================================================
+    juce::CallOutBox& launch (std::unique_ptr<PopUpBase> popUp, juce::Rectangle<int> target,
+                              juce::Component& area, std::function<void()> onClose,
+                              juce::KeyListener* commandKeys, float arrow);
+
     juce::Component::SafePointer<juce::CallOutBox> openCallOut;
     juce::KeyListener* attachedKeys = nullptr;
     std::vector<juce::Component::SafePointer<PopUpBase>> shownPopUps;

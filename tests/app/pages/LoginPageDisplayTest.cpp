@@ -183,7 +183,7 @@ TEST_F (LoginPageDisplay, EachOutcomeOfASignIn)
             auto* alert = messageboxes::waitFor (box);
             ASSERT_NE (alert, nullptr);
             EXPECT_EQ (messageboxes::message (*alert), "Please check your internet connection.\nIf the issue persist, please contact us.");
-            gallery::save ("LoginPage-" + juce::String (c.name).replace (" ", "-"), window->content().createComponentSnapshot ({ 1280, 800 }));
+            gallery::save ("LoginPage-" + juce::String (c.name).replace (" ", "-"), messageboxes::snapshotWithBoxes (window->content()));
             EXPECT_TRUE (messageboxes::press (*alert, "OK"));
         }
 

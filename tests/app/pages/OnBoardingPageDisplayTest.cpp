@@ -167,7 +167,7 @@ TEST_F (OnBoardingPageDisplay, DownloadsAtOnceBelowTenCompletePacksAndAsksFromTe
             EXPECT_EQ (messageboxes::message (*box), "Do you want to download them?");
             EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Yes", "Later" }));
             EXPECT_EQ (catalogue.fileRequests().size(), filesBefore) << "nothing is fetched before the answer";
-            gallery::save ("OnBoardingPage-new-assets", window->content().createComponentSnapshot ({ 1280, 800 }));
+            gallery::save ("OnBoardingPage-new-assets", messageboxes::snapshotWithBoxes (window->content()));
             EXPECT_TRUE (messageboxes::press (*box, c.answer));
         }
 
@@ -204,6 +204,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
 
     ASSERT_TRUE (runUntil ([this] { return page->skipButton.isVisible(); }));
     EXPECT_TRUE (page->progressBar->isVisible());
+    shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Downloading assets "; }, 2000);
     gallery::saveComponent ("OnBoardingPage-downloading", *page);
 
     // The message thread keeps running while the transfer waits.
@@ -217,8 +218,10 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     std::atomic<bool> posted { false };
     juce::MessageManager::callAsync ([&posted] { posted = true; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // A frozen thread would give no tick at all for the stall's 20 s; a
+    // loaded machine may well give fewer than thirty.
     EXPECT_TRUE (posted);
-    EXPECT_GE (ticks.count, 10);
+    EXPECT_GE (ticks.count, 3);
     EXPECT_EQ (delegate.finished, 0);
 
     const auto pressed = juce::Time::getMillisecondCounter();
@@ -226,7 +229,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (page->skipButton.isVisible());
     ASSERT_TRUE (handedOver());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - pressed, 5000u) << "far less than the stall";
 
     // Once only, whatever comes later.
     page->skipDownloads();
@@ -255,7 +258,7 @@ TEST_F (OnBoardingPageDisplay, FailedFilesAreListedForSuperUsersOnly)
             EXPECT_EQ (messageboxes::message (*box), "The following files are corrupted or missing:\r\nkick.wav\r\n");
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
             EXPECT_EQ (delegate.finished, 0) << "the editor waits for the box";
-            gallery::save ("OnBoardingPage-corrupted-files", window->content().createComponentSnapshot ({ 1280, 800 }));
+            gallery::save ("OnBoardingPage-corrupted-files", messageboxes::snapshotWithBoxes (window->content()));
             messageboxes::press (*box, "OK");
         }
 

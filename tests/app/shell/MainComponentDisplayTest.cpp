@@ -277,6 +277,12 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
 
     ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.emailEditor.hasKeyboardFocus (false); }));
     const auto signInShown = juce::Time::getMillisecondCounterHiRes();
+
+    // The server's focus events for the new window may still be on their
+    // way: keys typed meanwhile would reach the window, not the field.
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.getPeer()->isFocused(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_TRUE (login.emailEditor.hasKeyboardFocus (false));
     EXPECT_TRUE (login.emailEditor.isEmpty());
     gallery::save ("StartUp-sign-in", window.createComponentSnapshot (window.getLocalBounds()));
 
@@ -308,6 +314,62 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
 
     RecordProperty ("msToSignInPage", juce::String (signInShown - started).toStdString());
     RecordProperty ("msFromSignInToEditorWithDownloads", juce::String (editorShown - signedIn).toStdString());
+}
+
+TEST (StartUpDisplay, TheNextStartRemembersTheAccountAndFetchesNothing)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display";
+
+    LocalService service (demoService());
+    Server server (service.getBaseUrl(), 10000);
+    RecordingAlert alert;
+
+    for (const auto* run : { "first start", "next start" })
+    {
+        SCOPED_TRACE (run);
+        const auto filesBefore = service.getRequests().size();
+        JUCEVideoPlayerApplication::MainWindow window ("Velmora", optionsFor (server, &alert));
+        auto& main = window.getMainComponent();
+        auto& login = main.getLoginPage();
+
+        if (juce::String (run) == "first start")
+        {
+            login.emailEditor.setText ("demo@velmora.local");
+            login.passwordEditor.setText ("velmora-demo");
+        }
+        else
+        {
+            // The caret waits after the remembered password: Return is enough.
+            ASSERT_TRUE (shelltest::pumpUntil ([&] { return login.passwordEditor.hasKeyboardFocus (false) && window.getPeer()->isFocused(); }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            ASSERT_TRUE (login.passwordEditor.hasKeyboardFocus (false));
+            EXPECT_EQ (login.emailEditor.getText(), "demo@velmora.local");
+        }
+
+        const auto signedIn = juce::Time::getMillisecondCounterHiRes();
+
+        if (juce::String (run) == "first start")
+            login.login();
+        else
+            shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::returnKey));
+
+        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 60000));
+        const auto editorShown = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
+
+        if (juce::String (run) == "next start")
+        {
+            size_t files = 0;
+            const auto requests = service.getRequests();
+
+            for (auto i = filesBefore; i < requests.size(); ++i)
+                files += requests[i].path.rfind ("files/", 0) == 0 ? 1u : 0u;
+
+            EXPECT_EQ (files, 0u);
+            RecordProperty ("msFromSignInToEditorWithTheCatalogueInStore", juce::String (editorShown - signedIn).toStdString());
+        }
+    }
 }
 
 TEST_F (MainComponentDisplay, QuittingDuringAStalledSignInOrDownloadEndsCleanly)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 using testsound::Reports;
@@ -513,4 +514,103 @@ TEST_F (AudioKernelTest, TheDelegateMayCallTheKernelWhileBeingTold)
     makeMusic();
 
     EXPECT_EQ (reentrant.lengths, (std::vector<uint64_t> { 8u * beat, 8u * beat, 8u * beat }));
+}
+
+TEST_F (AudioKernelTest, ANewSongReusesTheMemoryOfTheSongItReplacesAndHoldsNothingOfIt)
+{
+    writeSourceWav (0.25f, 6.0);
+    makeMusic (6.0);
+    const auto* memory = music (0);
+
+    struct Case
+    {
+        double seconds;
+        uint64_t capacity;
+    };
+
+    // Every new song sounds exactly as a fresh kernel's, whatever the song
+    // before it held; the video's sound is loaded again.
+    const Case cases[] = { { 3.0, 12 * beat }, { 6.0, 12 * beat }, { 7.0, 14 * beat }, { 2.0, 14 * beat } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seconds);
+        const auto capacity = kernel.getMusicSong()->getTrack (0).getCapacity();
+        memory = music (0);
+        kernel.generateSong (&assets, c.seconds, project, 2);
+        EXPECT_EQ (kernel.getMusicSong()->getTrack (0).getCapacity(), c.capacity);
+
+        if (c.capacity == capacity)
+        {
+            EXPECT_EQ (music (0), memory);
+        }
+
+        AudioKernel fresh;
+        fresh.setFormat (2, testRate);
+        fresh.generateSong (&assets, c.seconds, project, 2);
+        ASSERT_EQ (fresh.getMusicLength(), kernel.getMusicLength());
+
+        for (size_t track = 0; track < 2; ++track)
+            for (uint64_t ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (music (track, ch), fresh.getMusicSong()->getTrack (track).getChannel (ch),
+                                        kernel.getMusicLength() * sizeof (float)), 0)
+                    << "track " << track << ", channel " << ch;
+    }
+
+    // Without the video's sound, track 1 of a song that took over the memory
+    // of one that had it is silent.
+    ASSERT_TRUE (sourceAudioFile().deleteFile());
+    kernel.generateSong (&assets, 3.0, project, 2);
+    const auto range = juce::FloatVectorOperations::findMinAndMax (music (1, 1), static_cast<int> (kernel.getMusicLength()));
+    EXPECT_EQ (range, juce::Range<float>());
+}
+
+TEST_F (AudioKernelTest, APreviewHoldsNothingOfThePreviewBeforeIt)
+{
+    const auto previewFile = testsound::scratchFile ("preview.wav");
+    ASSERT_TRUE (testsound::writeWav (previewFile, testRate, 2, 8 * beat, [] (int, int64_t) { return 0.5f; }));
+    const auto previewSample = testsound::sampleForFile (previewFile, SampleType::unknown);
+    kernel.loadPreview (*previewSample);
+    ASSERT_EQ (kernel.getPreviewSong()->getTrack (1).getChannel (0)[100], 0.5f);
+
+    ScoreEvent event;
+    event.length = scoreTimeFromBeats (2);
+    event.sample = addDc ("dc.wav", 2 * beat, 0.5f);
+    Score previewScore;
+    previewScore.events = { event };
+    kernel.generatePreview (package, 4.0, {}, &previewScore);
+
+    const auto& preview = *kernel.getPreviewSong();
+    ASSERT_EQ (preview.getLength(), 8u * beat);
+    EXPECT_EQ (preview.getTrack (0).getChannel (0)[100], 1.0f);
+    EXPECT_EQ (preview.getTrack (0).getChannel (0)[3 * beat], 0.0f);
+
+    for (uint64_t ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (juce::FloatVectorOperations::findMinAndMax (preview.getTrack (1).getChannel (ch), 8 * beat), juce::Range<float>());
+
+    kernel.loadPreview (Sample ("missing.wav"));
+    EXPECT_EQ (kernel.getPreviewSong()->getLength(), 0u);
+    EXPECT_EQ (kernel.getPreviewSong()->getTrack (1).getCapacity(), 0u);
+}
+
+TEST_F (AudioKernelTest, SongsShareTheirSamplesUntilTheCatalogueChanges)
+{
+    makeMusic();
+    ASSERT_EQ (music (0)[5 * beat], 1.0f);
+
+    // The file changes without a sign the cache could see: songs that do not
+    // read it again still play what it held.
+    ASSERT_TRUE (testsound::silenceKeepingIdentity (juce::File (samples.back()->localPath)));
+    kernel.generateSong (&assets, 4.0, project, 2);
+    EXPECT_EQ (music (0)[5 * beat], 1.0f);
+
+    Score previewScore;
+    previewScore.events = project.score.events;
+    kernel.generatePreview (package, 4.0, {}, &previewScore);
+    EXPECT_EQ (kernel.getPreviewSong()->getTrack (0).getChannel (0)[5 * beat], 1.0f);
+
+    kernel.catalogueChanged();
+    kernel.generateSong (&assets, 4.0, project, 2);
+    EXPECT_EQ (music (0)[100], 1.0f);
+    EXPECT_EQ (music (0)[5 * beat], 0.0f);
 }

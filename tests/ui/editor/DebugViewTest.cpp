@@ -1,19 +1,16 @@
 #include "ui/editor/DebugView.h"
 
-#include "model/audio/AudioKernel.h"
-#include "model/catalogue/Package.h"
-#include "model/catalogue/Sample.h"
-#include "model/project/ProjectDataController.h"
-#include "services/assets/AssetManager.h"
 #include "ui/look/Palette.h"
 
+#include "support/ArrangedMusic.h"
+#include "support/EditorFixtures.h"
 #include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A project of three sections (Start at 0, Climax at bar 2, Sonic Logo at
+/** A project of three sections (Start at 0, Build Up at bar 2, Climax at
     bar 4) whose arrangement is written by hand, and a music song made from
     it, as the editor has them after a render. */
 class DebugViewTest : public testing::Test
@@ -21,52 +18,28 @@ class DebugViewTest : public testing::Test
 protected:
     void SetUp() override
     {
-        package.tempo = 120;
-        assets.selectedPackage = &package;
+        editortest::setSectionStarts (model, { 0, 8, 16 });
 
-        auto& project = model.getProject();
-        project = ProjectData::withoutSections();
-        addSection (Start, 0);
-        addSection (Climax, 8);
-        addSection (SonicLogo, 16);
-
-        auto& parts = project.score.parts;
+        auto& parts = model.getProject().score.parts;
         parts.emplace_back (*model.getSection (0), 2, 1);
         parts[0].currentPartName = "A";
-        parts[0].theme = sample ("theme-piano.wav");
-        parts[0].loopList = { sample ("drums.wav"), nullptr, sample ("bass.wav") };
-        parts[0].eventList = { sample ("crash.wav") };
+        parts[0].theme = music.sample ("theme-piano.wav");
+        parts[0].loopList = { music.sample ("drums.wav"), nullptr, music.sample ("bass.wav") };
+        parts[0].eventList = { music.sample ("crash.wav") };
 
         parts.emplace_back (*model.getSection (1), 1, 0);
         parts[1].currentPartName = "B";
-        parts[1].loopList = { sample ("chords.wav") };
+        parts[1].loopList = { music.sample ("chords.wav") };
 
-        // An arrangement with events is kept as it is by the song.
-        project.score.events.emplace_back();
-        kernel.generateSong (&assets, 10.0, project, 0);
+        music.makeMusic (model.getProject(), 10.0);
         ASSERT_NE (kernel.getMusicSong(), nullptr);
         ASSERT_NE (kernel.getMusicSong()->getArranger(), nullptr);
     }
 
-    void addSection (ScorePartType type, int beats)
-    {
-        auto section = std::make_unique<Section> (type);
-        section->scoreTime = scoreTimeFromBeats (beats);
-        model.getProject().sections.add (std::move (section));
-    }
-
-    Sample* sample (const std::string& name)
-    {
-        samples.push_back (std::make_unique<Sample> (name));
-        return samples.back().get();
-    }
-
     juce::String text() const { return view.getEditor().getText(); }
 
-    AudioKernel kernel;
-    AssetManager assets;
-    Package package;
-    std::vector<std::unique_ptr<Sample>> samples;
+    ArrangedMusic music;
+    AudioKernel& kernel = music.kernel;
     ProjectDataController model{ nullptr };
     DebugView view{ &kernel, &model };
 };
@@ -82,16 +55,16 @@ TEST_F (DebugViewTest, ShowsHowTheClickedSectionWasFilled)
     EXPECT_EQ (text(), "Start\nPart : A\nTheme : theme-piano.wav\ndrums.wav\nbass.wav\ncrash.wav\n");
 
     view.setSection (model.getSection (1));
-    EXPECT_EQ (text(), "Climax\nPart : B\nTheme : no theme found\nchords.wav\n");
+    EXPECT_EQ (text(), "Build Up\nPart : B\nTheme : no theme found\nchords.wav\n");
 
-    // No part starts where the sonic logo does: the text stays.
+    // No part starts where the third section does: the text stays.
     view.setSection (model.getSection (2));
-    EXPECT_EQ (text(), "Climax\nPart : B\nTheme : no theme found\nchords.wav\n");
+    EXPECT_EQ (text(), "Build Up\nPart : B\nTheme : no theme found\nchords.wav\n");
     EXPECT_EQ (view.getSectionId(), model.getSection (2)->id);
 
     view.setSection (nullptr);
     view.showSection();
-    EXPECT_EQ (text(), "Climax\nPart : B\nTheme : no theme found\nchords.wav\n");
+    EXPECT_EQ (text(), "Build Up\nPart : B\nTheme : no theme found\nchords.wav\n");
 }
 
 TEST_F (DebugViewTest, FollowsTheSectionThroughMovesAndRenders)
@@ -103,7 +76,7 @@ TEST_F (DebugViewTest, FollowsTheSectionThroughMovesAndRenders)
     model.getProject().score.parts[1].section.scoreTime = scoreTimeFromBeats (12);
     model.getProject().score.parts[1].currentPartName = "C";
     view.showSection();
-    EXPECT_EQ (text(), "Climax\nPart : C\nTheme : no theme found\nchords.wav\n");
+    EXPECT_EQ (text(), "Build Up\nPart : C\nTheme : no theme found\nchords.wav\n");
 }
 
 TEST_F (DebugViewTest, ASectionReplacedOrRemovedIsNeverReadAgain)

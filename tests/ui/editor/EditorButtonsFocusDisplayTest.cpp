@@ -2,13 +2,14 @@
 // on one, the page's keys still reach the page, and Return does not press
 // that button again.
 
-#include "ui/editor/MediaSelector.h"
-#include "ui/editor/VideoPlaceholder.h"
+#include "ui/editor/VideoPlayerComponent.h"
 
+#include "model/audio/AudioKernel.h"
 #include "model/project/ProjectDataController.h"
 
 #include "support/AppLook.h"
 #include "support/BareXServer.h"
+#include "support/FakeVideoBackend.h"
 #include "support/PopUpHarness.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,31 @@ struct FocusPage final : public juce::Component
     juce::StringArray keys;
 };
 
-struct CountingMediaDelegate final : public MediaSelectorDelegate
+/** Counts the requests of the video player by name. */
+struct CountingPlayerDelegate final : public VideoPlayerComponentDelegate
 {
-    void importVideoClicked() override { ++imports; }
-    void changeVevirAzidavavClicked() override { ++changes; }
-    int imports = 0, changes = 0;
+    void importVideoRequested() override { requests.add ("import"); }
+    void vevirAzidavavRequested() override { requests.add ("package"); }
+    void exportRequested() override { requests.add ("export"); }
+    void saveProjectRequested() override { requests.add ("save"); }
+    void playbackStateChanged (bool, float) override {}
+    void removeSectionRequested (SectionView*, bool) override {}
+    void sectionsChanged (bool) override {}
+    void sectionCountChanged (bool) override {}
+    void stopPreview() override {}
+    void sectionClicked (SectionView*) override {}
+    void volumeButtonClicked (int, juce::Component*) override {}
+
+    juce::StringArray requests;
 };
+
+int count (const juce::StringArray& list, const juce::String& item)
+{
+    int n = 0;
+    for (const auto& entry : list)
+        n += entry == item ? 1 : 0;
+    return n;
+}
 } // namespace
 
 TEST (EditorButtonsFocusDisplay, AClickLeavesTheFocusWithThePage)
@@ -49,16 +69,13 @@ TEST (EditorButtonsFocusDisplay, AClickLeavesTheFocusWithThePage)
     harness.window.addAndMakeVisible (page);
 
     ProjectDataController model (nullptr);
-    CountingMediaDelegate mediaDelegate;
-    MediaSelector mediaSelector (&mediaDelegate, &model);
-    mediaSelector.setBounds (16, 16, 324, 128);
-    VideoPlaceholder placeholder;
-    placeholder.setBounds (356, 16, 420, 300);
-    int browses = 0;
-    placeholder.browseButton.onClick = [&browses]
-    { ++browses; };
-    page.addAndMakeVisible (mediaSelector);
-    page.addAndMakeVisible (placeholder);
+    AudioKernel kernel;
+    CountingPlayerDelegate delegate;
+    auto backend = std::make_unique<FakeVideoBackend>();
+    auto& video = *backend;
+    VideoPlayerComponent player (&delegate, &model, &kernel, std::move (backend));
+    player.setBounds (page.getLocalBounds());
+    page.addAndMakeVisible (player);
 
     const struct
     {
@@ -66,17 +83,31 @@ TEST (EditorButtonsFocusDisplay, AClickLeavesTheFocusWithThePage)
         juce::Button& button;
         std::function<int()> presses;
     } cases[] = {
-        { "browse", placeholder.browseButton, [&]
-          { return browses; } },
-        { "video file", mediaSelector.videoFileButton, [&]
-          { return mediaDelegate.imports; } },
-        { "package", mediaSelector.vevirAzidavavButton, [&]
-          { return mediaDelegate.changes; } },
+        { "browse", player.videoPlaceholder.browseButton, [&]
+          { return count (delegate.requests, "import"); } },
+        { "video file", player.mediaSelector.videoFileButton, [&]
+          { return count (delegate.requests, "import"); } },
+        { "package", player.mediaSelector.vevirAzidavavButton, [&]
+          { return count (delegate.requests, "package"); } },
+        { "save", player.saveProjectButton, [&]
+          { return count (delegate.requests, "save"); } },
+        { "export", player.exportButton, [&]
+          { return count (delegate.requests, "export"); } },
+        { "play/pause", player.playPauseButton, [&]
+          { return count (video.calls, "play") + count (video.calls, "stop"); } },
+        { "stop", player.stopButton, [&]
+          { return count (video.calls, "position 0"); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // The browse button shows only without a video, play and stop act
+        // only with one.
+        const auto needsVideo = &c.button == &player.playPauseButton || &c.button == &player.stopButton;
+        player.loadVideo (needsVideo ? juce::URL ("file:///videos/clip.mp4") : juce::URL(), {});
+
         page.grabKeyboardFocus();
         ASSERT_TRUE (PopUpHarness::waitUntil ([&]
                                               { return page.hasKeyboardFocus (false); }));

@@ -149,10 +149,11 @@ TEST (SampleWaveform, TheSampleStoreGrowsToExactlyTheLongestBuffer)
 
 TEST (SampleWaveform, LongBuffersAreReducedWithinTheirEnd)
 {
-    // Over 2^24 samples single-precision window starts round up, and the
-    // last window would run past the end of the store (which is exactly this
-    // long): the sanitizer build sees that read.
-    const size_t count = 20'000'001;
+    // Over 2^24 samples single-precision window starts round up: with this
+    // count the last window would start at 19,900,004 and read one sample
+    // past the end of the store (which is exactly this long), a read the
+    // sanitizer build sees.
+    const size_t count = 20'000'003;
     std::vector<float> samples (count, 0.0f);
     samples[count - 2] = -0.5f;
 

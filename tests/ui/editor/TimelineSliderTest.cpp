@@ -163,6 +163,11 @@ TEST_F (TimelineSliderFixture, TheMarkerFollowsTheValueWithinItsLimits)
     slider.setPosition (48.0);
     EXPECT_EQ (slider.thumb.getX(), 743);
 
+    // A shorter video keeps the value inside its range, and the marker with it.
+    slider.setLength (24.0);
+    EXPECT_EQ (slider.getValue(), 24.0);
+    EXPECT_EQ (slider.thumb.getX(), 993);
+
     slider.setLength (0.0);
     EXPECT_EQ (slider.getMaximum(), 1.0);
     slider.setLength (12.5);

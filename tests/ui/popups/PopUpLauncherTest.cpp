@@ -119,3 +119,75 @@ TEST_F (PopUpLauncherDisplay, GoingAwayDisarmsTheHooksOfEveryPopUpStillAlive)
     PopUpHarness::pump (50);
     EXPECT_TRUE (closed.isEmpty());
 }
+
+namespace
+{
+/** A pop-up that asks for a size of its own, like the package selector. */
+struct WidePopUp final : public PopUpBase
+{
+    WidePopUp (int w, int h) : PopUpBase ("Wide")    { setSize (w, h); }
+};
+} // namespace
+
+TEST (PopUpLauncherFit, KeepsTheSizeThatFitsAndShrinksOnlyWhatDoesNot)
+{
+    struct Case
+    {
+        juce::Point<int> wanted;
+        juce::Rectangle<int> workArea;
+        juce::Point<int> expected;
+    };
+
+    const Case cases[] = {
+        { { 960, 800 }, { 0, 0, 1280, 1024 }, { 960, 800 } },
+        { { 960, 800 }, { 0, 0, 1280, 840 }, { 960, 800 } },   // exactly fits with a 20 px border
+        { { 960, 800 }, { 0, 0, 1280, 768 }, { 960, 728 } },
+        { { 960, 800 }, { 100, 30, 900, 700 }, { 860, 660 } }, // offset work area, both shrink
+        { { 960, 800 }, { 0, 0, 30, 30 }, { 0, 0 } },          // never negative
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PopUpLauncher::fitToWorkArea (c.wanted, c.workArea, 20), c.expected)
+            << c.workArea.toString();
+}
+
+TEST_F (PopUpLauncherDisplay, AFittedPopUpKeepsItsSizeWithoutAnArrowWhereItFits)
+{
+    auto& box = launcher->showFitted (std::make_unique<WidePopUp> (960, 800), harness->anchor, harness->window,
+                                      [this] { closed.add ("wide"); });
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
+
+    auto* popUp = box.getChildComponent (0);
+    ASSERT_NE (popUp, nullptr);
+    EXPECT_EQ (popUp->getWidth(), 960);
+    EXPECT_EQ (popUp->getHeight(), 800);
+    EXPECT_EQ (&box.getLookAndFeel(), &pageLook);
+
+    const auto workArea = juce::Desktop::getInstance().getDisplays().getDisplayForRect (box.getScreenBounds())->userArea;
+    EXPECT_TRUE (workArea.contains (box.getScreenBounds()));
+}
+
+TEST_F (PopUpLauncherDisplay, AFittedPopUpTooTallForTheDisplayShrinksToItsWorkArea)
+{
+    auto& box = launcher->showFitted (std::make_unique<WidePopUp> (960, 3000), harness->anchor, harness->window, {});
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
+
+    const auto workArea = juce::Desktop::getInstance().getDisplays().getDisplayForRect (box.getScreenBounds())->userArea;
+    auto* popUp = box.getChildComponent (0);
+    EXPECT_EQ (popUp->getWidth(), 960);
+    EXPECT_LT (popUp->getHeight(), workArea.getHeight());
+    EXPECT_GT (popUp->getHeight(), workArea.getHeight() - 100);
+    EXPECT_TRUE (workArea.contains (box.getScreenBounds()));
+}
+
+TEST_F (PopUpLauncherDisplay, OneBoxAtATimeWhicheverWayTheyAreShown)
+{
+    show ("small");
+    auto& wide = launcher->showFitted (std::make_unique<WidePopUp> (960, 800), harness->anchor, harness->window,
+                                       [this] { closed.add ("wide"); });
+    EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("small") && PopUpHarness::countOpenBoxes() == 1; }));
+    EXPECT_EQ (launcher->getOpenBox(), &wide);
+
+    show ("again");
+    EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("wide") && PopUpHarness::countOpenBoxes() == 1; }));
+}

@@ -1,0 +1,274 @@
+#include "EndToEnd.h"
+
+#include "support/BareXServer.h"
+#include "support/MessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace e2e
+{
+namespace
+{
+std::vector<std::string> filesUnder (const juce::File& folder)
+{
+    std::vector<std::string> paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        paths.push_back (entry.getFile().getRelativePathFrom (folder).toStdString());
+
+    std::sort (paths.begin(), paths.end());
+    return paths;
+}
+
+void keepFirstPackage (CatalogueService& catalogue)
+{
+    int kept = -1;
+
+    catalogue.editCatalogue ([&kept] (nlohmann::json& json)
+                             {
+        auto& packages = json["packages"];
+        packages.erase (packages.begin() + 1, packages.end());
+        kept = packages[0]["id"].get<int>();
+
+        auto& samples = json["samples"];
+        samples.erase (std::remove_if (samples.begin(), samples.end(), [kept] (const nlohmann::json& s) { return s["package"] != kept; }),
+                       samples.end()); });
+
+    catalogue.editAssets ([kept] (nlohmann::json& json)
+                          {
+        auto& packages = json["packages"];
+        packages.erase (std::remove_if (packages.begin(), packages.end(), [kept] (const nlohmann::json& p) { return p["id"] != kept; }),
+                        packages.end()); });
+}
+} // namespace
+
+juce::String userMail()
+{
+    return juce::String::fromUTF8 (LocalService::defaultUser().mail.c_str());
+}
+
+juce::String userPassword()
+{
+    return juce::String::fromUTF8 (LocalService::defaultUser().password.c_str());
+}
+
+World::World (Setup setupToUse)
+    : setup (setupToUse)
+{
+    if (setup.onePackage)
+        keepFirstPackage (catalogue);
+
+    if (setup.storeFilled)
+        catalogue.fillStore();
+
+    if (setup.missingPackage != 0)
+        CatalogueService::store().getChildFile (juce::String (setup.missingPackage)).deleteRecursively();
+
+    // Anything that reaches for the process's own client finds the test's
+    // service too.
+    ::setenv ("VELMORA_SERVICE_URL", catalogue.service.getBaseUrl().toRawUTF8(), 1);
+    server = std::make_unique<Server> (catalogue.service.getBaseUrl(), setup.serviceTimeoutMs);
+
+    MainComponent::Options options;
+    options.server = server.get();
+    options.openAudioDevice = false;
+
+    if (setup.withAudio)
+    {
+        jack = std::make_unique<JackDummyServer>();
+
+        if (jack->isRunning())
+        {
+            options.openAudioDevice = true;
+            options.audioDeviceType = "JACK";
+        }
+    }
+
+    // The log of the requests starts with the program's own.
+    catalogue.service.reset();
+
+    window = std::make_unique<JUCEVideoPlayerApplication::MainWindow> (JUCEVideoPlayerApplication::windowTitle(), options);
+    if (setup.downloadTimeoutMs > 0)
+        main().getAssetManager().downloader->setTimeout (setup.downloadTimeoutMs);
+
+    // The gallery's size, set before the window takes the focus: a resize
+    // later makes the X server hand the focus round again, which takes it
+    // away from the field being typed into.
+    main().setSize (pictureWidth, pictureHeight);
+    window->toFront (true);
+
+    // Keys reach the window only once the X server has given it the focus;
+    // the sign-in page then puts the caret into its first field.
+    EXPECT_TRUE (shelltest::pumpUntil ([this]
+                                       { return main().getLoginPage().emailEditor.hasKeyboardFocus (false); },
+                                       5000))
+        << "the window never got the keyboard focus";
+}
+
+World::~World()
+{
+    *alive = false;
+    messageboxes::closeAll();
+    closeWindow();
+}
+
+void World::closeWindow()
+{
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+bool World::isShowing (juce::Component& page)
+{
+    return page.getParentComponent() == &main() && page.isVisible();
+}
+
+bool World::press (const juce::KeyPress& key)
+{
+    return shelltest::pressKey (main(), key);
+}
+
+void World::click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    mouseDown (component, position, modifiers);
+    mouseUp (component, position, modifiers);
+}
+
+void World::mouseDown (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    sendMouse (component, position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
+}
+
+void World::drag (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    sendMouse (component, position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
+}
+
+void World::mouseUp (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    sendMouse (component, position, modifiers.withoutMouseButtons());
+}
+
+void World::sendMouse (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr) << "the component is not on screen";
+
+    // Events a little apart in time, so that two clicks are not one double click.
+    mouseTime += 400;
+    const auto inPeer = peer->globalToLocal (component.localPointToGlobal (position));
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis() + mouseTime);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+void World::typeInto (juce::TextEditor& field, const juce::String& text)
+{
+    // The keys go to the field itself, one by one, as its window hands them
+    // on. Sent through the window they would depend on the X server's focus,
+    // which a bare server hands round late and at odd moments (a resize, a
+    // click that raises the window), so that keys would go astray.
+    field.grabKeyboardFocus();
+    field.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    field.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+
+    for (const auto character : text)
+        field.keyPressed (juce::KeyPress (static_cast<int> (character), {}, character));
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (field.getText(), text);
+}
+
+void World::pressReturnIn (juce::TextEditor& field)
+{
+    field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+void World::submitSignIn (const juce::String& mail, const juce::String& password)
+{
+    auto& page = main().getLoginPage();
+    typeInto (page.emailEditor, mail);
+    typeInto (page.passwordEditor, password);
+    signInRequestsBefore = catalogue.service.getRequests ("api/login_check").size();
+    pressReturnIn (page.passwordEditor);
+}
+
+bool World::waitForSignInResult (int timeoutMs)
+{
+    auto& page = main().getLoginPage();
+    catalogue.service.waitForRequests ("api/login_check", signInRequestsBefore + 1, timeoutMs);
+    return shelltest::pumpUntil ([&page]
+                                 { return ! page.isSigningIn(); },
+                                 timeoutMs);
+}
+
+bool World::waitForEditor (int timeoutMs)
+{
+    return shelltest::pumpUntil ([this]
+                                 { return main().isEditorReady() && isShowing (main().getPlayerPage()); },
+                                 timeoutMs);
+}
+
+bool World::signInToEditor()
+{
+    shelltest::pumpUntil ([this]
+                          { return isShowing (main().getLoginPage()); },
+                          2000);
+    submitSignIn (userMail(), userPassword());
+    return waitForEditor();
+}
+
+bool World::answersPromptly (int timeoutMs)
+{
+    auto answered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([answered]
+                                     { *answered = true; });
+    return shelltest::pumpUntil ([answered]
+                                 { return answered->load(); },
+                                 timeoutMs);
+}
+
+void World::requestQuit()
+{
+    main().confirmQuit ([this, alive = alive] (bool answer)
+                        {
+        if (! *alive)
+            return;
+
+        ++quitAnswers;
+        lastAnswer = answer; });
+}
+
+bool World::waitForQuitAnswer (int timeoutMs)
+{
+    return shelltest::pumpUntil ([this]
+                                 { return hasQuitAnswer(); },
+                                 timeoutMs);
+}
+
+std::vector<std::string> World::storedFiles() const
+{
+    return filesUnder (CatalogueService::store());
+}
+
+std::vector<std::string> World::catalogueFiles() const
+{
+    const auto assets = nlohmann::json::parse (catalogue.folder.getChildFile ("assets.json").loadFileAsString().toStdString());
+    std::vector<std::string> paths;
+
+    for (const auto& list : assets)
+        for (const auto& entry : list)
+            for (const auto& [key, value] : entry.items())
+                if (value.is_string())
+                    if (const auto address = juce::String (value.get<std::string>()); address.contains ("files/"))
+                        paths.push_back (juce::URL::removeEscapeChars (address.fromFirstOccurrenceOf ("files/", false, false)).toStdString());
+
+    std::sort (paths.begin(), paths.end());
+    paths.erase (std::unique (paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+} // namespace e2e

@@ -1,0 +1,246 @@
+// The resampled samples that songs share: one copy per file, song rate and
+// gain; a file the catalogue replaced is read again; the budget drops the
+// least recently used data, while data a song still plays is found again;
+// many threads at once get one copy.
+
+#include "model/audio/ResampledSampleCache.h"
+#include "model/audio/Track.h"
+#include "model/audio/VectorOperations.h"
+#include "model/catalogue/Sample.h"
+
+#include "support/SoundFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 8000.0;
+constexpr size_t bytesOf1000 = 2 * 1000 * sizeof (float);
+
+std::unique_ptr<Sample> dcSample (const juce::String& name, float value, int64_t frames = 1000, double fileRate = rate)
+{
+    const auto file = testsound::scratchFile (name);
+    EXPECT_TRUE (testsound::writeWav (file, fileRate, 2, frames, [value] (int, int64_t) { return value; }));
+    return testsound::sampleForFile (file, SampleType::event);
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (ResampledSampleCache, OneCopyForEachFileSongRateAndGain)
+{
+    ResampledSampleCache cache;
+    auto sample = dcSample ("dc.wav", 0.5f);
+
+    const auto first = cache.find (*sample, rate);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (cache.find (*sample, rate), first);
+    EXPECT_EQ (cache.find (*sample, rate, ResampledSampleCache::keyFor (*sample, rate)), first);
+    EXPECT_EQ (cache.size(), 1u);
+    EXPECT_EQ (cache.getNumBytes(), bytesOf1000);
+
+    const auto faster = cache.find (*sample, 2 * rate);
+    ASSERT_NE (faster, nullptr);
+    EXPECT_NE (faster, first);
+    EXPECT_EQ (faster->length, 2000);
+
+    sample->gain = -6.0f;
+    const auto quieter = cache.find (*sample, rate);
+    ASSERT_NE (quieter, nullptr);
+    EXPECT_NE (quieter, first);
+    EXPECT_EQ (quieter->channels[1][10], 0.5f * decibelsToGain (-6.0f));
+    EXPECT_EQ (first->channels[1][10], 0.5f);
+    EXPECT_EQ (cache.size(), 3u);
+}
+
+TEST (ResampledSampleCache, AFileTheCatalogueReplacedIsReadAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> change;
+        bool readAgain;
+    };
+
+    const auto rewrite = [] (const juce::File& file)
+    {
+        ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
+    };
+
+    const Case cases[] = {
+        { "unchanged", [] (const juce::File&) {}, false },
+        { "rewritten", rewrite, true },
+        { "replaced by another file", [] (const juce::File& file)
+          {
+              const auto other = testsound::scratchFile ("other.wav");
+              ASSERT_TRUE (testsound::writeWav (other, rate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
+              ASSERT_TRUE (other.moveFileTo (file));
+          },
+          true },
+        { "touched", [] (const juce::File& file) { ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5))); }, true },
+        // The cache goes by the directory entry, as it must to read nothing.
+        { "changed behind its back", [] (const juce::File& file) { ASSERT_TRUE (testsound::silenceKeepingIdentity (file)); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ResampledSampleCache cache;
+        auto sample = dcSample ("dc.wav", 0.5f);
+        const auto before = cache.find (*sample, rate);
+        ASSERT_NE (before, nullptr);
+
+        c.change (juce::File (sample->localPath));
+        const auto after = cache.find (*sample, rate);
+        ASSERT_NE (after, nullptr);
+
+        EXPECT_EQ (after != before, c.readAgain);
+        EXPECT_EQ (after->channels[0][600], c.readAgain && c.name != std::string ("touched") ? 0.25f : 0.5f);
+    }
+}
+
+TEST (ResampledSampleCache, KeepsTheMostRecentlyUsedWithinItsBudgetAndFindsWhatSongsStillPlay)
+{
+    ResampledSampleCache cache (2 * bytesOf1000 + 10);
+    auto a = dcSample ("a.wav", 0.1f), b = dcSample ("b.wav", 0.2f), c = dcSample ("c.wav", 0.3f);
+
+    const std::weak_ptr<const ResampledSample> firstA = cache.find (*a, rate);
+    const std::weak_ptr<const ResampledSample> firstB = cache.find (*b, rate);
+    EXPECT_EQ (cache.find (*a, rate), firstA.lock());   // a is now the most recent
+    const std::weak_ptr<const ResampledSample> firstC = cache.find (*c, rate);
+
+    EXPECT_TRUE (firstB.expired());
+    EXPECT_FALSE (firstA.expired());
+    EXPECT_FALSE (firstC.expired());
+    EXPECT_EQ (cache.size(), 2u);
+    EXPECT_EQ (cache.getNumBytes(), 2 * bytesOf1000);
+
+    // Data a song holds outlives the cache's budget and is found again, not
+    // read a second time.
+    const auto playing = cache.find (*a, rate);
+    cache.setBudget (0);
+    EXPECT_EQ (cache.size(), 0u);
+    EXPECT_EQ (cache.getNumBytes(), 0u);
+    EXPECT_TRUE (firstC.expired());
+    EXPECT_EQ (cache.find (*a, rate), playing);
+
+    cache.setBudget (ResampledSampleCache::defaultBudget);
+    EXPECT_EQ (cache.find (*a, rate), playing);
+    EXPECT_EQ (cache.size(), 1u);
+
+    cache.clear();
+    EXPECT_EQ (cache.size(), 0u);
+    EXPECT_EQ (playing->channels[0][5], 0.1f);
+}
+
+TEST (ResampledSampleCache, UnreadableSamplesAreNotRemembered)
+{
+    ResampledSampleCache cache;
+    const auto file = testsound::scratchFile ("late.wav");
+    auto sample = std::make_unique<Sample> ("late.wav");
+    sample->localPath = file.getFullPathName().toStdString();
+    sample->lengthInSamples = 1000;
+    sample->sampleRate = rate;
+
+    EXPECT_EQ (cache.find (*sample, rate), nullptr);
+    EXPECT_EQ (cache.size(), 0u);
+
+    ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
+    const auto found = cache.find (*sample, rate);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->channels[0][0], 0.5f);
+
+    sample->localPath = "late.wav";
+    EXPECT_EQ (cache.find (*sample, rate), nullptr);
+}
+
+TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
+{
+    // Values that are not finite spoil their neighbours' interpolation; at
+    // the song's own rate too, where the file is read straight in place.
+    const float values[] = { 0.5f, std::numeric_limits<float>::infinity(), -0.0f, 0.25f, std::nanf (""),
+                             1.0f, -std::numeric_limits<float>::infinity(), 0.75f, -0.0f, 0.125f, -0.5f };
+    constexpr int n = static_cast<int> (std::size (values));
+    const auto file = testsound::scratchFile ("odd.wav");
+    ASSERT_TRUE (testsound::writeWav (file, rate, 1, n, [&values] (int, int64_t i) { return values[i]; }));
+
+    for (const double songRate : { rate, 2 * rate, 0.5 * rate, 0.7 * rate })
+    {
+        SCOPED_TRACE (songRate);
+        const auto sample = testsound::sampleForFile (file, SampleType::event, -3.0f);
+        const auto data = ResampledSampleCache::load (*sample, songRate);
+        ASSERT_NE (data, nullptr);
+
+        const auto m = resampledLength (n, rate, songRate);
+        ASSERT_EQ (data->length, m);
+        std::vector<float> positions (static_cast<size_t> (m)), expected (static_cast<size_t> (m));
+        vectorRamp (0.0f, static_cast<float> (rate / songRate), positions.data(), m);
+        linearInterpolate (positions.data(), values, n, expected.data(), static_cast<uint64_t> (m));
+        vectorMultiplyByConstant (expected.data(), decibelsToGain (-3.0f), expected.data(), m);
+
+        for (int i = 0; i < m; ++i)
+        {
+            EXPECT_TRUE (sameBits (data->channels[0][i], expected[static_cast<size_t> (i)])) << i << ": " << data->channels[0][i];
+            EXPECT_TRUE (sameBits (data->channels[1][i], 0.0f)) << i;
+        }
+    }
+}
+
+TEST (ResampledSampleCache, ThreadsThatWantTheSameSamplesGetOneCopy)
+{
+    ResampledSampleCache cache (5 * bytesOf1000);
+    std::vector<std::unique_ptr<Sample>> samples;
+
+    for (int i = 0; i < 8; ++i)
+        samples.push_back (dcSample ("s" + juce::String (i) + ".wav", 0.1f * static_cast<float> (i + 1)));
+
+    constexpr int threadCount = 4;
+    std::vector<std::vector<ResampledSampleCache::Data>> found (threadCount);
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back ([&, t]
+        {
+            auto& mine = found[static_cast<size_t> (t)];
+            mine.resize (samples.size());
+
+            // Each thread holds what it found, as a song does, while the
+            // budget keeps dropping the rest.
+            for (int round = 0; round < 10; ++round)
+                for (size_t k = 0; k < samples.size(); ++k)
+                {
+                    const auto index = (k + static_cast<size_t> (t) * 3) % samples.size();
+                    auto data = cache.find (*samples[index], rate);
+
+                    if (data == nullptr || (mine[index] != nullptr && data != mine[index]))
+                        ADD_FAILURE() << "thread " << t << ", sample " << index;
+
+                    mine[index] = std::move (data);
+                }
+        });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (size_t k = 0; k < samples.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+
+        for (int t = 1; t < threadCount; ++t)
+            EXPECT_EQ (found[static_cast<size_t> (t)][k], found[0][k]);
+
+        EXPECT_EQ (found[0][k]->channels[0][7], 0.1f * static_cast<float> (k + 1));
+    }
+
+    EXPECT_LE (cache.getNumBytes(), 5 * bytesOf1000);
+}
