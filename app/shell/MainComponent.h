@@ -114,7 +114,8 @@ public:
         dirty, asks "Save changes before closing?" ("Save", "Don't Save",
         "Cancel"). Calls back with true when the caller may go on (nothing to
         save, saved, or not to be saved) and false when it must stay
-        (cancelled, or a save that failed or found no file). */
+        (cancelled, or a save that failed or found no file). While the
+        question is open, further requests are dropped unanswered. */
     void confirmSaveChanges (std::function<void (bool)> callback);
 
     /** Whether the editor page shows a loaded video. */
@@ -267,6 +268,9 @@ private:
     juce::String lastOutputDeviceName;
     bool editorReady = false;
     juce::URL pendingProjectUrl;
+
+    // True while "Save changes before closing?" waits for its answer.
+    bool saveQuestionOpen = false;
 
     // The document and file of an open whose video was missing, kept for the
     // answer of the missing-video box.

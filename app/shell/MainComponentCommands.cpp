@@ -133,15 +133,25 @@ bool MainComponent::isVideoLoaded() const
 
 void MainComponent::confirmSaveChanges (std::function<void (bool)> callback)
 {
+    // One question at a time: a second request while the box is up (the
+    // close button pressed again, a shortcut) leaves the open box to answer.
+    if (saveQuestionOpen)
+        return;
+
     auto ask = [safe = SafeMain (this)] (std::function<void (int)> answer)
     {
         if (safe == nullptr)
             return;
 
+        safe->saveQuestionOpen = true;
+
         auto onAnswer = [safe, answer = std::move (answer)] (int result)
         {
-            if (safe != nullptr)
-                answer (result);
+            if (safe == nullptr)
+                return;
+
+            safe->saveQuestionOpen = false;
+            answer (result);
         };
 
         juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::WarningIcon, {}, "Save changes before closing?",

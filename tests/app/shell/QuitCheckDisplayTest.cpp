@@ -234,3 +234,31 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     EXPECT_EQ ((std::vector<T>{ T::NewProject }), editor->historyTypes());
     EXPECT_EQ (juce::String(), editor->currentProject());
 }
+
+TEST_F (QuitCheckDisplay, ASecondRequestWhileTheQuestionIsOpenAddsNoBox)
+{
+    editor->importVideo (video);
+    editor->edit();
+
+    editor->invoke (MenuCommandId::quit);
+    auto* box = messageboxes::waitFor ({}, 3000);
+    ASSERT_NE (nullptr, box);
+
+    editor->main->confirmQuit ([this] (bool) { ++editor->quits; });
+    editor->invoke (MenuCommandId::newProject);
+    pump();
+    EXPECT_EQ (1u, messageboxes::openBoxes().size());
+
+    messageboxes::press (*box, "Don't Save");
+    pump();
+    EXPECT_EQ (1, editor->quits);
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
+
+    // Answered, the question comes again for the next request.
+    editor->invoke (MenuCommandId::quit);
+    box = messageboxes::waitFor ({}, 3000);
+    ASSERT_NE (nullptr, box);
+    messageboxes::press (*box, "Cancel");
+    pump();
+    EXPECT_EQ (1, editor->quits);
+}
