@@ -249,9 +249,16 @@ TEST_F (PlayerPageExportDisplay, DestroyingThePageDuringAMergeEndsCleanly)
     EXPECT_EQ (harness->kernel.delegate, nullptr);
 }
 
-TEST_F (PlayerPageExportDisplay, AFiveMinuteVideoIsImportedEditedAndExported)
+TEST_F (PlayerPageExportDisplay, ALongVideoIsImportedEditedAndExported)
 {
-    const auto clip = importClip ("holiday.mp4", 300.0);
+    // Five minutes; one under the sanitizers, which make the merge several
+    // times slower without finding more in a longer video.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double seconds = 60.0;
+#else
+    constexpr double seconds = 300.0;
+#endif
+    const auto clip = importClip ("holiday.mp4", seconds);
     auto& controller = harness->controller;
     ASSERT_EQ (controller.getNumSections(), 5);
 
@@ -266,12 +273,12 @@ TEST_F (PlayerPageExportDisplay, AFiveMinuteVideoIsImportedEditedAndExported)
 
     harness->page->chooseVideoExportFile();
     harness->videoExportChooser->answer (folder.getChildFile ("holiday - out.mp4"));
-    auto* box = messageboxes::waitFor ({}, 60000);
+    auto* box = messageboxes::waitFor ({}, 120000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (messageboxes::message (*box), "Your video file has been successfully exported.");
 
     const auto output = testmedia::probeMedia (folder.getChildFile ("holiday - out.mp4"));
     ASSERT_EQ (output.streams.size(), 2u);
-    EXPECT_NEAR (output.streams[1].decodedSeconds(), 300.0, 0.5);
+    EXPECT_NEAR (output.streams[1].decodedSeconds(), seconds, 0.5);
     EXPECT_EQ (exportReports (2).size(), 2u);
 }
