@@ -237,24 +237,10 @@ TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
 
 namespace
 {
-/** The users of the demo service, as the README's run command serves them. */
-std::vector<LocalService::User> demoUsers()
-{
-    const auto file = juce::File (VELMORA_SOURCE_DIR).getChildFile ("tools/service/demo-users.json");
-    const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
-    std::vector<LocalService::User> users;
-
-    for (const auto& user : json.at ("users"))
-        users.push_back ({ user.at ("mail"), user.at ("password"),
-                           { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
-
-    return users;
-}
-
 LocalService::Options demoService()
 {
     LocalService::Options options;
-    options.users = demoUsers();
+    options.users = LocalService::demoUsers();
     options.catalogueFolder = generatedTestCatalogue();
     return options;
 }
