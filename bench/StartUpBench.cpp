@@ -10,9 +10,9 @@
 // All three need a display (run under xvfb-run); without one they are
 // skipped. Every folder the program writes lies in a scratch sandbox.
 
+#include "app/pages/LoginPage.h"
 #include "app/shell/JUCEVideoPlayerApplication.h"
 #include "app/shell/MainComponent.h"
-#include "app/pages/LoginPage.h"
 #include "services/web/Server.h"
 
 #include "catalogue/TestCatalogue.h"
@@ -141,7 +141,9 @@ double signInToEditor (Server& server)
     const auto started = Clock::now();
     login.loginButton.triggerClick();
 
-    if (! pumpUntil ([&main] { return main.isEditorReady(); }, 60000))
+    if (! pumpUntil ([&main]
+                     { return main.isEditorReady(); },
+                     60000))
         return -1.0;
 
     drawNow (window);
@@ -162,7 +164,7 @@ void BM_ProgramStartToSignInWindow (benchmark::State& state)
     for (auto _ : state)
     {
         const auto home = scratch ("velmora-bench-program");
-        const ProgramProcess::Environment environment {
+        const ProgramProcess::Environment environment{
             { "HOME", home.getFullPathName().toStdString() },
             { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() },
             { "XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toStdString() },
