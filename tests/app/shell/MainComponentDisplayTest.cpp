@@ -286,6 +286,11 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
     EXPECT_TRUE (isChild (main, main.getPlayerPage()));
     EXPECT_TRUE (main.getMenuBarComponent()->isVisible());
     EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
+
+    // The sign-in fields are gone with their page: the editor's keys work
+    // at once, without a click on the page first.
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return main.getPlayerPage().hasKeyboardFocus (true); }, 3000));
+    EXPECT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (main.getProjectDataController().getPackageId(), 1);
     EXPECT_EQ (main.getUserAccount().mail, "demo@velmora.local");
     EXPECT_EQ (main.getSettings()->getMail(), "demo@velmora.local");
