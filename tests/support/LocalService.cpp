@@ -120,6 +120,19 @@ LocalService::User LocalService::defaultUser()
     return { "anna@example.test", "open sesame", { { "firstName", "Anna" }, { "lastName", "Berg" }, { "isSuperUser", true } } };
 }
 
+std::vector<LocalService::User> LocalService::demoUsers()
+{
+    const auto file = juce::File (VELMORA_TEST_TOOLS_DIR).getChildFile ("service/demo-users.json");
+    const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
+    std::vector<User> users;
+
+    for (const auto& user : json.at ("users"))
+        users.push_back ({ user.at ("mail"), user.at ("password"),
+                           { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
+
+    return users;
+}
+
 LocalService::LocalService() : LocalService (Options {})
 {
 }
