@@ -34,7 +34,24 @@ void PlayerPage::showPopUp (std::unique_ptr<PopUpBase> content, juce::Component*
         return;
 
     auto* keys = delegate != nullptr ? delegate->getKeyMappings() : nullptr;
-    popUps.show (std::move (content), *anchor, height, *this, std::move (onClose), keys);
+
+    // The keyboard focus went with the box; the page's keys work again once
+    // it gets it back. Not while another box or a message box is up, nor
+    // when something else took the focus meanwhile.
+    auto hook = [page = SafePointer<PlayerPage> (this), onClose = std::move (onClose)]
+    {
+        if (onClose)
+            onClose();
+
+        juce::MessageManager::callAsync ([page]
+                                         {
+            if (page != nullptr && ! page->popUps.isOpen() && page->isShowing()
+                && ! page->isCurrentlyBlockedByAnotherModalComponent()
+                && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                page->grabKeyboardFocus(); });
+    };
+
+    popUps.show (std::move (content), *anchor, height, *this, std::move (hook), keys);
 }
 
 void PlayerPage::dismissPopUp()

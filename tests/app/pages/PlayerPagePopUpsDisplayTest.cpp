@@ -362,6 +362,9 @@ TEST_F (PlayerPagePopUpsDisplay, EveryPopUpOpensFromItsControlPointingAtIt)
         EXPECT_TRUE (page().getScreenBounds().contains (bounds));
         EXPECT_EQ (PopUpHarness::countOpenBoxes(), 1);
 
+        // The picture after the snapshot's flash has faded.
+        PopUpHarness::waitUntil ([this]
+                                 { return page().getFlashOverlay().getAlpha() <= 0.0f; });
         PopUpHarness::pump (50);
         gallery::saveComponentWithWindows (juce::String ("page-editor-popup-") + c.name, harness->window);
 
@@ -895,5 +898,49 @@ TEST_F (PlayerPagePopUpsDisplay, ThePageGoingWithABoxOpenClosesItAndStoresNothin
 
         EXPECT_EQ (controller().getSnapshots().size(), snapshots);
         EXPECT_EQ (controller().getHistory().size(), entries);
+    }
+}
+
+TEST_F (PlayerPagePopUpsDisplay, ThePageKeysWorkAgainOnceABoxCloses)
+{
+    loadVideo();
+    page().grabKeyboardFocus();
+    ASSERT_TRUE (PopUpHarness::waitUntil ([this]
+                                          { return page().hasKeyboardFocus (true); }));
+    auto& timeline = page().getVideoPlayer().transport.timelineSlider;
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+    } cases[] = {
+        { "export, Ctrl+E", [this]
+          { PopUpHarness::click (page().getVideoPlayer().exportButton); },
+          [this]
+          { pressInBox (key ('e', juce::ModifierKeys::ctrlModifier)); } },
+        { "history, Return", [this]
+          { PopUpHarness::click (page().getHistoryButton()); },
+          [this]
+          { pressInBox (key (juce::KeyPress::returnKey)); } },
+        { "volume, click outside", [&]
+          { PopUpHarness::click (timeline.volumeButton); },
+          [this]
+          { PopUpHarness::click (page(), { 20, 20 }); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.open();
+        ASSERT_NE (waitForBox(), nullptr);
+        c.close();
+        ASSERT_TRUE (allBoxesClosed());
+
+        const auto before = timeline.getValue();
+        EXPECT_TRUE (PopUpHarness::waitUntil ([this]
+                                              { return page().hasKeyboardFocus (true); }));
+        EXPECT_TRUE (harness->press (key (juce::KeyPress::rightKey)));
+        EXPECT_EQ (timeline.getValue(), before + 1.0);
     }
 }
