@@ -176,6 +176,14 @@ public:
     /** The call-out box open now (a pop-up's or the selector's), or null. */
     juce::Component* getOpenCallOut() const noexcept;
 
+    //==============================================================================
+    // Pop-ups (PlayerPagePopUps.cpp)
+
+    /** Closes the open pop-up's box, if any: what every command does first.
+        The pop-up goes (and runs its close hook) on a later turn of the
+        message loop. */
+    void dismissPopUp();
+
     /** The package name the media selector shows. */
     juce::String getPackageName() const;
 
@@ -216,6 +224,14 @@ protected:
     /** Shows a pop-up in a call-out box pointing at anchor, one box at a
         time. */
     void showPopUp (std::unique_ptr<PopUpBase> content, juce::Component* anchor, int height, std::function<void()> onClose);
+
+    /** Closes the box of that pop-up when it is the open one; a pop-up
+        already on its way out leaves a newer box alone. */
+    void closePopUp (juce::Component* popUp);
+
+    /** Stores a snapshot of the current history entry, when there is one to
+        copy (an opened project whose video failed to load has none). */
+    void takeSnapshot (const juce::String& name, juce::Colour colour);
 
     /** The selected package's tempo, or 0 without a package. */
     double selectedTempo() const noexcept;

@@ -8,6 +8,7 @@ PlayerPageHarness::PlayerPageHarness()
 }
 
 PlayerPageHarness::PlayerPageHarness (Options options)
+    : keyMappings (options.keyMappings)
 {
     catalogue.selectTempo (options.tempo);
     controller.setPackageId (catalogue.assets.selectedPackage->id);
