@@ -261,19 +261,44 @@ TEST_F (PlayerPageSelectorDisplay, PreviewsStartStopAndSwitchAndNeverTouchThePro
     const auto fastLength = fileLengthAtKernelRate (fast.preview->localPath);
     ASSERT_NE (ninetyLength, fastLength) << "the switch must show in the length";
 
-    selector->togglePreview (&ninety);
-    EXPECT_TRUE (kernel.isPreviewPlaying());
-    EXPECT_EQ (previewLength(), ninetyLength);
+    auto* ninetyRow = selector->findRowFor (&ninety);
+    auto* fastRow = selector->findRowFor (&fast);
+    ASSERT_NE (ninetyRow, nullptr);
+    ASSERT_NE (fastRow, nullptr);
 
-    selector->togglePreview (&ninety);
-    EXPECT_FALSE (kernel.isPreviewPlaying()) << "the same button stops it";
+    // Single clicks on the rows, a second apart (closer ones choose).
+    struct Step
+    {
+        const char* name;
+        AudioTrackItem* row;
+        bool playing;
+        uint64_t length;
+    };
 
-    selector->togglePreview (&ninety);
-    EXPECT_TRUE (kernel.isPreviewPlaying()) << "and starts it again";
+    const Step steps[] = {
+        { "90 starts", ninetyRow, true, ninetyLength },
+        { "90 again stops", ninetyRow, false, ninetyLength },
+        { "90 once more starts again", ninetyRow, true, ninetyLength },
+        { "128 takes over", fastRow, true, fastLength },
+    };
 
-    selector->togglePreview (&fast);
-    EXPECT_TRUE (kernel.isPreviewPlaying());
-    EXPECT_EQ (previewLength(), fastLength);
+    juce::uint32 now = 10000;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.row->rowClickedAt (now += 1000);
+        EXPECT_EQ (kernel.isPreviewPlaying(), step.playing);
+        EXPECT_EQ (previewLength(), step.length);
+
+        // The rows follow the kernel within their timer's period.
+        EXPECT_TRUE (PopUpHarness::waitUntil ([&]
+                                              { return step.row->isPlaying() == step.playing; }));
+    }
+
+    EXPECT_TRUE (PopUpHarness::waitUntil ([&]
+                                          { return ! ninetyRow->isPlaying(); }))
+        << "the row whose preview was replaced shows it stopped";
 
     // A request without a package leaves the preview playing.
     page().previewPackage (nullptr);
@@ -324,7 +349,11 @@ TEST_F (PlayerPageSelectorDisplay, ChoosingAPackageRearrangesTheSongOnceAndClose
         selector->togglePreview (&harness->catalogue.packageWithTempo (128));
         ASSERT_TRUE (harness->kernel.isPreviewPlaying());
 
-        selector->choosePackage (&package);
+        // A double click on the package's row (its first click previews).
+        auto* row = selector->findRowFor (&package);
+        ASSERT_NE (row, nullptr);
+        row->rowClickedAt (20000);
+        row->rowClickedAt (20100);
         EXPECT_TRUE (waitUntilClosed());
         EXPECT_FALSE (harness->kernel.isPreviewPlaying());
         EXPECT_FALSE (page().getBlackOverlay().isVisible());
@@ -430,7 +459,9 @@ TEST_F (PlayerPageSelectorDisplay, GalleryOfTheEditorWithTheSelectorOpen)
     loadVideo (30.0);
     auto* selector = openSelector();
     ASSERT_NE (selector, nullptr);
-    selector->togglePreview (&harness->catalogue.packageWithTempo (90));
+    auto* row = selector->findRowFor (&harness->catalogue.packageWithTempo (90));
+    ASSERT_NE (row, nullptr);
+    row->rowClicked();
     PopUpHarness::pump (100);
 
     // The box is a window of its own: painted over the page where it is.
