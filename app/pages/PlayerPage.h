@@ -189,7 +189,11 @@ public:
     static constexpr const char* exportRunningText = "A video export is already running. Please wait until it has finished.";
 
     //==============================================================================
-    // The package selector
+    // The package selector. vevirAzidavavRequested halts playback and opens
+    // it over the dimmed page, closing any other box; nothing while one is
+    // open or while the page is not showing. A preview plays until its
+    // button is pressed again, another starts, the video plays, a package is
+    // chosen or the selector closes.
 
     /** The size the selector asks for; its box shrinks to the display's work
         area where that does not fit. */

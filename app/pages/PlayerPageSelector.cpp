@@ -16,7 +16,8 @@ constexpr double previewBeats = 32.0;
 
 void PlayerPage::vevirAzidavavRequested()
 {
-    if (selectorOpen)
+    // One selector at a time, and only over a page the user sees.
+    if (selectorOpen || ! isShowing())
         return;
 
     // Nothing plays under the selector: a preview could not start over the

@@ -141,6 +141,15 @@ TEST_F (PlayerPageSelectorDisplay, OpensOnceCentredOverTheDimmedPageWithPlayback
 {
     harness->window.setTopLeftPosition (0, 100);
     loadVideo (15.0);
+
+    // Not over a page that is not shown (the command can come from the
+    // menu while another page is up).
+    page().setVisible (false);
+    page().vevirAzidavavRequested();
+    EXPECT_FALSE (page().isSelectorOpen());
+    EXPECT_EQ (PopUpHarness::countOpenBoxes(), 0);
+    EXPECT_FALSE (page().getBlackOverlay().isVisible());
+    page().setVisible (true);
     page().getVideoPlayer().play();
     ASSERT_TRUE (PopUpHarness::waitUntil ([this]
                                           { return harness->kernel.isMusicPlaying(); }));
