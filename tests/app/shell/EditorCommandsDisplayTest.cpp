@@ -185,3 +185,38 @@ TEST_F (EditorCommandsDisplay, ImportAndExportCommandsOpenTheirDialogs)
         dialog->answer ({});
     }
 }
+
+TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
+{
+    using T = HistoryActionType;
+    auto& main = *editor->main;
+    main.setBounds (0, 0, 1280, 800);
+    main.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    main.setVisible (true);
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return main.isShowing(); }));
+    importVideo();
+
+    // As the window delivers them: to the focused page first, which passes
+    // on what it does not use.
+    page().grabKeyboardFocus();
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().hasKeyboardFocus (true); }));
+    moveTo (4.0);
+
+    ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (player().getVideo().isPlaying());
+    ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (player().getVideo().isPlaying());
+
+    moveTo (4.0);
+    ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('a', {}, 'a')));
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return editor->historyTypes().size() == 3; },
+                                       3000));
+    EXPECT_EQ (T::AddSection, editor->historyTypes().back());
+
+    ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (2, project().getHistoryIndex());
+    main.removeFromDesktop();
+}
