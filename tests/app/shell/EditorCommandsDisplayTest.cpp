@@ -45,6 +45,18 @@ struct EditorCommandsDisplay : public ::testing::Test
         ASSERT_EQ ((std::vector<T>{ T::NewProject, T::SelectVideo }), editor->historyTypes());
     }
 
+    /** Puts the main component on the desktop as the program's 1280 x 800
+        window (the package selector opens only over a page that shows). */
+    void showWindow()
+    {
+        auto& main = *editor->main;
+        main.setBounds (0, 0, 1280, 800);
+        main.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        main.setVisible (true);
+        ASSERT_TRUE (shelltest::pumpUntil ([&main]
+                                           { return main.isShowing(); }));
+    }
+
     /** Moves the playhead as the timeline does. */
     void moveTo (double seconds)
     {
@@ -190,11 +202,7 @@ TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
 {
     using T = HistoryActionType;
     auto& main = *editor->main;
-    main.setBounds (0, 0, 1280, 800);
-    main.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    main.setVisible (true);
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return main.isShowing(); }));
+    showWindow();
     importVideo();
 
     // As the window delivers them: to the focused page first, which passes
@@ -218,5 +226,4 @@ TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
 
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ (2, project().getHistoryIndex());
-    main.removeFromDesktop();
 }
