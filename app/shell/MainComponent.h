@@ -91,6 +91,11 @@ public:
         /** The audio device type to use ("ALSA", "JACK"); empty for the
             framework's default. */
         juce::String audioDeviceType;
+
+        /** Makes every file dialog of the program, the editor page's
+            included; empty for the native dialogs. Tests hand in dialogs
+            that they answer themselves. */
+        ChooserFactory chooserFactory;
     };
 
     /** The program's setup: see Options. */
