@@ -37,8 +37,16 @@ MainComponent::MainComponent (Options optionsToUse)
     lookAndFeel.setColour (juce::TextButton::textColourOnId, Palette::text);
     lookAndFeel.setColour (juce::TextButton::textColourOffId, Palette::dimText);
 
+    if (options.chooserFactory != nullptr)
+        setChooserFactory (options.chooserFactory);
+
+    PlayerPage::Parts pageParts;
+    pageParts.exportAudioChooser = makeChooser (fileChooserKinds::exportAudio);
+    pageParts.exportVideoChooser = makeChooser (fileChooserKinds::exportVideo);
+    pageParts.videoFileChooser = makeChooser (fileChooserKinds::videoFile);
+
     playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), audioKernel.get(), projectDataController.get(),
-                                               server, &settings, &userAccount);
+                                               server, &settings, &userAccount, std::move (pageParts));
     onBoardingPage = std::make_unique<OnBoardingPage> (assetManager.get(), audioKernel.get(), &userAccount,
                                                        projectDataController.get());
     loginPage = std::make_unique<LoginPage> (assetManager.get(), audioKernel.get(), &userAccount, &settings, server);

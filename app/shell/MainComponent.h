@@ -91,6 +91,10 @@ public:
         /** The audio device type to use ("ALSA", "JACK"); empty for the
             framework's default. */
         juce::String audioDeviceType;
+
+        /** Makes every file dialog of the program, the menus' and the editor
+            page's; empty for the system's own dialogs. */
+        MenuBar::ChooserFactory chooserFactory;
     };
 
     /** The program's setup: see Options. */

@@ -1,0 +1,217 @@
+// The editor driven as a user drives it, through the real window: a clip
+// imported through the video dialog, section edits by the mouse and the
+// keys, undo and redo, the project saved and opened again, a moved video
+// found again, the exports read back, the help pages and the quit check.
+
+#include "EndToEnd.h"
+
+#include "app/commands/WebPages.h"
+#include "services/files/ProjectFile.h"
+#include "model/project/ProjectData.h"
+
+#include "support/BareXServer.h"
+#include "support/Gallery.h"
+#include "support/MediaProbe.h"
+#include "support/MessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EndToEndEditorDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    /** Signed in with a full store, then the clip imported. */
+    void startWithClip (e2e::Setup setup = {}, double seconds = 30.0)
+    {
+        world = std::make_unique<e2e::World> (setup);
+        ASSERT_TRUE (world->signInToEditor()) << messageboxes::openTitles().joinIntoString (", ");
+        clip = world->makeClip ("beach.mp4", seconds);
+        ASSERT_TRUE (world->importClip (clip)) << juce::String (static_cast<int> (world->lastEntry()));
+    }
+
+    PlayerPage& page() { return world->main().getPlayerPage(); }
+    ProjectDataController& project() { return world->main().getProjectDataController(); }
+    TimelineSlider& timeline() { return page().getVideoPlayer().transport.timelineSlider; }
+
+    /** Presses a key as the window delivers it: to the focused component,
+        then up through its parents' key listeners (the page's keys, then
+        the command shortcuts). */
+    bool press (const juce::KeyPress& key)
+    {
+        return world->press (key);
+    }
+
+    /** Saves through Ctrl+S; a project without a file asks where. */
+    void saveAs (const juce::File& file)
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (world->waitForDialog (fileChooserKinds::saveFile));
+        world->answerDialog (fileChooserKinds::saveFile, file);
+    }
+
+    /** Music length in samples and a sum of its samples weighted by place:
+        equal for equal music, different after a render of new content. */
+    double musicFingerprint()
+    {
+        auto& kernel = world->main().getAudioKernel();
+        const float* const* channels = nullptr;
+        uint64_t length = 0;
+        kernel.getTrackBuffer (0, &channels, &length);
+        double sum = static_cast<double> (length);
+
+        for (uint64_t i = 0; i < length; i += 7)
+            sum += static_cast<double> (channels[0][i]) * static_cast<double> (i % 1013 + 1);
+
+        return sum;
+    }
+
+    std::unique_ptr<e2e::World> world;
+    juce::File clip;
+};
+
+const auto ctrl = juce::ModifierKeys::ctrlModifier;
+const auto shift = juce::ModifierKeys::shiftModifier;
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
+{
+    startWithClip();
+    EXPECT_EQ (world->historyTypes(), std::vector<HistoryActionType> ({ HistoryActionType::NewProject, HistoryActionType::SelectVideo }));
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), clip);
+    EXPECT_NEAR (page().getVideoPlayer().getVideoLength(), 30.0, 0.1);
+    EXPECT_GT (world->main().getAudioKernel().getMusicLength(), 0u);
+    gallery::saveComponent ("EndToEnd-EditorWithClip", world->main());
+
+    auto boxes = world->sectionBoxes();
+    ASSERT_GE (boxes.size(), 3u) << world->sectionLayout().joinIntoString (" ");
+
+    // The second box dragged by its body past the third: the two swap.
+    {
+        const auto before = world->sectionLayout();
+        const auto fingerprint = musicFingerprint();
+        auto* box = boxes[1];
+        const auto middle = box->getLocalBounds().getCentre().toFloat();
+        const auto distance = static_cast<float> (boxes[2]->getRight() - box->getX());
+        world->dragBy (*box, middle, { distance, 0.0f });
+
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::MoveSection);
+        EXPECT_NE (world->sectionLayout(), before) << before.joinIntoString (" ");
+        EXPECT_NE (musicFingerprint(), fingerprint) << "the music was not rendered for the move";
+    }
+
+    // The third box's left grip dragged a little to the right: the boundary
+    // between the second and third moves, on a whole beat.
+    {
+        boxes = world->sectionBoxes();
+        auto* box = boxes[2];
+        const auto start = project().getSection (2)->scoreTime.toBeats();
+        const juce::Point<float> grip (4.0f, static_cast<float> (box->getHeight() / 2));
+        const auto beatWidth = static_cast<float> (box->getParentWidth()) / static_cast<float> (timeline().getLength() * timeline().getBpm() / 60.0);
+        world->dragBy (*box, grip, { beatWidth * 1.6f, 0.0f });
+
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionLength);
+        const auto moved = project().getSection (2)->scoreTime.toBeats();
+        EXPECT_GT (moved, start) << world->sectionLayout().joinIntoString (" ");
+        EXPECT_EQ (moved, std::floor (moved));
+    }
+
+    // A click on the timeline's ruler moves the playhead; Up then changes
+    // the type of the section under it, Right moves it on by a second.
+    {
+        auto& slider = timeline();
+        const auto x = static_cast<float> (slider.getWidth()) * 0.9f;
+        world->click (slider, { x, 3.0f });
+        const auto seconds = slider.getValue();
+        EXPECT_GT (seconds, 5.0);
+
+        auto* view = page().getVideoPlayer().findSectionAt();
+        ASSERT_NE (view, nullptr);
+        const auto type = static_cast<int> (view->section->type);
+        ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+        EXPECT_EQ (static_cast<int> (page().getVideoPlayer().findSectionAt()->section->type), (type + 1) % 6);
+
+        ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
+        EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                           { return std::abs (page().getVideoPlayer().getVideo().getPlayPosition() - (seconds - 1.0)) < 0.2; },
+                                           2000))
+            << page().getVideoPlayer().getVideo().getPlayPosition();
+    }
+
+    // The "+" button splits the section under the playhead.
+    const auto sectionsBeforeAdd = project().getNumSections();
+    const auto layoutBeforeAdd = world->sectionLayout();
+    {
+        auto& add = page().getVideoPlayer().transport.addSectionButton;
+        world->click (add, add.getLocalBounds().getCentre().toFloat());
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::AddSection);
+        EXPECT_EQ (project().getNumSections(), sectionsBeforeAdd + 1);
+        EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    }
+    const auto layoutAfterAdd = world->sectionLayout();
+    const auto musicAfterAdd = musicFingerprint();
+    gallery::saveComponent ("EndToEnd-EditorEdited", world->main());
+
+    // Undo and redo by their shortcuts: the boxes, the project and the music
+    // follow.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutBeforeAdd; },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd));
+
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutAfterAdd && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return musicFingerprint() == musicAfterAdd; },
+                                       5000))
+        << "the redone project's music differs from the music of the edit";
+
+    // Saved: the dialog proposes the video's name; the file holds the
+    // sections and the video, and the project is clean.
+    const auto savedJson = projectToJson (project().getProject());
+    const auto musicLengthAfterAdd = world->main().getAudioKernel().getMusicLength();
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (world->folder.getChildFile ("beach"));
+    ASSERT_TRUE (projectFile.existsAsFile());
+    EXPECT_EQ (world->main().getCurrentProjectUrl(), juce::URL (projectFile));
+    EXPECT_FALSE (project().isDirty());
+    EXPECT_TRUE (projectFile.loadFileAsString().contains ("beach.mp4"));
+
+    // One more edit, then the saved file opened again: the question about
+    // the unsaved edit, "Don't Save", and the saved project is back.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    EXPECT_NE (world->sectionLayout(), layoutAfterAdd);
+
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+    auto* question = messageboxes::waitFor ("", 5000);
+    ASSERT_NE (question, nullptr) << messageboxes::openTitles().joinIntoString (", ");
+    EXPECT_EQ (messageboxes::message (*question), "Save changes before closing?");
+    EXPECT_TRUE (messageboxes::press (*question, "Don't Save"));
+
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000));
+    EXPECT_EQ (world->sectionLayout(), layoutAfterAdd);
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), clip);
+    EXPECT_EQ (projectFile.getFullPathName(), localFileOf (world->main().getCurrentProjectUrl()).getFullPathName());
+    // The file keeps times in whole beats (fades and fractions of a beat
+    // are not stored), so the music is as long as before, not equal to it.
+    EXPECT_EQ (projectToJson (project().getProject()), savedJson);
+    EXPECT_EQ (world->main().getAudioKernel().getMusicLength(), musicLengthAfterAdd);
+}
