@@ -253,10 +253,21 @@ void MainComponent::dirtyChanged (bool dirty)
         peer->setDocumentEditedStatus (dirty);
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
 {
     if (key != juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        // The editor's own keys (arrows, Delete) work wherever the focus is
+        // in the window: a control that had it may have gone (the browse
+        // button once the video is in), leaving it to this component.
+        const auto fromPage = originatingComponent != nullptr
+                           && (originatingComponent == playerPage.get() || playerPage->isParentOf (originatingComponent));
+
+        if (editorReady && ! fromPage && playerPage->isShowing())
+            return playerPage->keyPressed (key, originatingComponent);
+
         return false;
+    }
 
     auto* peer = getPeer();
 

@@ -322,7 +322,9 @@ bool World::chooseMenuItem (const juce::String& menuName, const juce::String& it
     auto steps = 0;
     auto found = false;
 
-    for (juce::PopupMenu::MenuItemIterator it (main().getMenuForIndex (index, menuName)); it.next();)
+    const auto menuItems = main().getMenuForIndex (index, menuName);
+
+    for (juce::PopupMenu::MenuItemIterator it (menuItems); it.next();)
     {
         const auto& item = it.getItem();
 

@@ -8,6 +8,7 @@
 #include "app/commands/WebPages.h"
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
+#include "platform/files/UserFolders.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -214,4 +215,197 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
     // are not stored), so the music is as long as before, not equal to it.
     EXPECT_EQ (projectToJson (project().getProject()), savedJson);
     EXPECT_EQ (world->main().getAudioKernel().getMusicLength(), musicLengthAfterAdd);
+}
+
+namespace
+{
+/** The open box whose message is that text, waiting for it (at most
+    timeoutMs); null when none came. */
+juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 10000)
+{
+    juce::AlertWindow* found = nullptr;
+    shelltest::pumpUntil ([&]
+                          {
+        for (auto* box : messageboxes::openBoxes())
+            if (messageboxes::message (*box) == text)
+                found = box;
+
+        return found != nullptr; },
+                          timeoutMs);
+    return found;
+}
+
+juce::String openMessages()
+{
+    juce::StringArray texts;
+
+    for (auto* box : messageboxes::openBoxes())
+        texts.add (box->getName() + ": " + messageboxes::message (*box));
+
+    return texts.joinIntoString ("; ");
+}
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, AMovedVideoIsFoundAgainAndTheProjectRewritten)
+{
+    startWithClip();
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    const auto layout = world->sectionLayout();
+
+    // The clip goes to another folder; the project is opened from the menu.
+    const auto moved = world->folder.getChildFile ("elsewhere").getChildFile ("beach.mp4");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (clip.moveFileTo (moved));
+    ASSERT_TRUE (world->chooseMenuItem ("File", "Open Project"));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+
+    auto* box = messageboxes::waitFor ("Missing video URL.");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_EQ (messageboxes::message (*box), "We couldn't find the video.");
+    gallery::save ("EndToEnd-Box-MissingVideo", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "Retrieve video"));
+
+    // The video dialog; the clip's new place answers it.
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::missingVideo));
+    world->answerDialog (fileChooserKinds::missingVideo, moved);
+
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000))
+        << openMessages();
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), moved);
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+
+    // The file now names the new place: it opens without a question.
+    EXPECT_TRUE (projectFile.loadFileAsString().contains ("elsewhere"));
+    const auto result = openProject (juce::URL (projectFile), project(), *world->main().getSettings());
+    EXPECT_EQ (result.status, ProjectOpenStatus::opened) << result.error;
+}
+
+TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
+{
+    startWithClip ({}, 6.0);
+    auto& kernel = world->main().getAudioKernel();
+    const auto musicSeconds = static_cast<double> (kernel.getMusicLength()) / kernel.getSampleRate();
+    EXPECT_NEAR (musicSeconds, 6.0, 0.1);
+
+    // The music as a WAV file: 24-bit at the song's rate, as long as the clip.
+    const auto wav = world->folder.getChildFile ("music.wav");
+    page().chooseAudioExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportAudio));
+    EXPECT_EQ (world->choosers.latest ("exportAudio")->starts.back().getFileName(), "beach - " + page().getPackageName() + ".wav");
+    world->answerDialog (fileChooserKinds::exportAudio, wav);
+
+    auto* box = waitForBoxSaying ("Your audio file has been successfully exported.");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "OK"));
+
+    const auto music = testmedia::probeMedia (wav);
+    ASSERT_TRUE (music.opened);
+    ASSERT_EQ (music.streams.size(), 1u);
+    EXPECT_EQ (music.streams[0].codecName, "pcm_s24le");
+    EXPECT_EQ (music.streams[0].sampleRate, static_cast<int> (kernel.getSampleRate()));
+    EXPECT_NEAR (music.streams[0].decodedSeconds(), musicSeconds, 0.05);
+    EXPECT_EQ (music.streams[0].decodeErrors, 0);
+
+    // The video with the music: the clip's pictures and a sound track as
+    // long as the clip, reported to the service when done.
+    const auto video = world->folder.getChildFile ("video.mp4");
+    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
+    world->answerDialog (fileChooserKinds::exportVideo, video);
+    EXPECT_TRUE (page().isExportingVideo());
+    EXPECT_TRUE (e2e::World::answersPromptly()) << "the window froze during the export";
+
+    box = waitForBoxSaying ("Your video file has been successfully exported.", 30000);
+    ASSERT_NE (box, nullptr) << openMessages();
+    gallery::save ("EndToEnd-Box-VideoExported", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "OK"));
+
+    const auto merged = testmedia::probeMedia (video);
+    ASSERT_TRUE (merged.opened);
+    const testmedia::StreamSummary* pictures = nullptr;
+    const testmedia::StreamSummary* sound = nullptr;
+
+    for (const auto& stream : merged.streams)
+        (stream.type == "video" ? pictures : sound) = &stream;
+
+    ASSERT_NE (pictures, nullptr);
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (pictures->decodedFrames, 6 * 25);
+    EXPECT_EQ (pictures->width, 64);
+    EXPECT_NEAR (sound->decodedSeconds(), 6.0, 0.1);
+    EXPECT_EQ (sound->decodeErrors, 0);
+    EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty());
+
+    const auto reports = world->catalogue.service.waitForRequests ("api/private/logExport", 2, 5000);
+    EXPECT_EQ (reports.size(), 2u);
+}
+
+TEST_F (EndToEndEditorDisplay, EachHelpPageOpensInTheBrowser)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    world = std::make_unique<e2e::World> (setup);
+    ASSERT_TRUE (world->signInToEditor());
+    const auto& account = world->main().getUserAccount();
+
+    const std::pair<const char*, juce::String> pages[] = {
+        { "Add a User", webPages::addUserForm },
+        { "Tutorial & FAQ", webPages::tutorialAndFaq },
+        { "Shortcuts", webPages::shortcuts },
+        { "Share Feedback", webPages::feedbackAddressForThisComputer (account.firstName, account.mail) },
+        { "Terms & Conditions", webPages::termsAndConditions },
+        { "Privacy Policy", webPages::privacyPolicy },
+    };
+
+    int count = 0;
+
+    for (const auto& [item, address] : pages)
+    {
+        SCOPED_TRACE (item);
+        ASSERT_TRUE (world->chooseMenuItem ("Help", item));
+        const auto opened = world->browser.waitForAddresses (++count);
+        ASSERT_EQ (opened.size(), count);
+        EXPECT_EQ (opened[count - 1], address);
+    }
+}
+
+TEST_F (EndToEndEditorDisplay, QuittingWithUnsavedChangesAsksAndCancelKeepsEverything)
+{
+    startWithClip ({}, 6.0);
+
+    // Right after the import, with the focus where the browse button left
+    // it, the editor's keys work.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    ASSERT_TRUE (project().isDirty());
+    const auto layout = world->sectionLayout();
+
+    // Cancel: the program stays, with the edit.
+    ASSERT_TRUE (world->chooseMenuItem ("File", "Quit"));
+    auto* box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Save", "Don't Save", "Cancel" }));
+    gallery::save ("EndToEnd-Box-SaveChanges", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "Cancel"));
+    EXPECT_TRUE (e2e::World::answersPromptly());
+    EXPECT_EQ (world->applicationQuits, 0);
+    EXPECT_TRUE (project().isDirty());
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_TRUE (page().hasVideo());
+
+    // The close button asks again; "Don't Save" lets the program end and
+    // writes nothing.
+    world->requestQuit();
+    box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "Don't Save"));
+    ASSERT_TRUE (world->waitForQuitAnswer());
+    EXPECT_TRUE (world->lastQuitAnswer());
+    EXPECT_TRUE (world->folder.findChildFiles (juce::File::findFiles, true, "*.zelq").isEmpty());
 }
