@@ -5,7 +5,6 @@
 #include "PlayerPage.h"
 
 #include "model/project/ProjectDataController.h"
-#include "platform/files/UserFolders.h"
 #include "services/assets/AssetManager.h"
 #include "services/files/ProjectFile.h"
 #include "services/files/RememberingFileChooser.h"
@@ -65,9 +64,11 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
     if (file.getFileName().isEmpty())
         return;
 
-    // The user confirmed the overwrite in the dialog; removing the old file
-    // first also replaces a link instead of writing through it.
-    if (platform::fileExists (file))
+    // The user confirmed the overwrite in the dialog. A link is removed
+    // first, so that it is replaced instead of written through; a plain file
+    // stays until the new one is complete, so that a failed write (a full
+    // disk) leaves it as it was.
+    if (file.isSymbolicLink())
         file.deleteFile();
 
     const auto ok = writeWav (file);

@@ -133,6 +133,13 @@ bool World::isShowing (juce::Component& page)
 
 bool World::press (const juce::KeyPress& key)
 {
+    // Once a message box has closed, a desktop's window manager hands the
+    // focus back to the window, which gives it to the component that had it
+    // before the box; a bare X server hands it nowhere, or to the window
+    // itself, which keeps the keys from the content.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused == nullptr || focused == window.get())
+        main().grabKeyboardFocus();
+
     return shelltest::pressKey (main(), key);
 }
 
