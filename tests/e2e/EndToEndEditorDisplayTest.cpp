@@ -409,3 +409,38 @@ TEST_F (EndToEndEditorDisplay, QuittingWithUnsavedChangesAsksAndCancelKeepsEvery
     EXPECT_TRUE (world->lastQuitAnswer());
     EXPECT_TRUE (world->folder.findChildFiles (juce::File::findFiles, true, "*.zelq").isEmpty());
 }
+
+TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
+{
+    startWithClip ({}, 60.0);
+
+    const auto video = world->folder.getChildFile ("long.mp4");
+    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
+    world->answerDialog (fileChooserKinds::exportVideo, video);
+    ASSERT_TRUE (page().isExportingVideo());
+
+    // The quit check knows nothing of the export: it asks about the
+    // unsaved project only, and the window goes while the worker runs.
+    world->requestQuit();
+    auto* box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "Don't Save"));
+    ASSERT_TRUE (world->waitForQuitAnswer());
+    EXPECT_TRUE (world->lastQuitAnswer());
+    ASSERT_TRUE (page().isExportingVideo()) << "the export ended before the window: make the clip longer";
+
+    const auto started = juce::Time::getMillisecondCounter();
+    world->closeWindow();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "the window waited for the export";
+
+    // Nothing arrives from the worker afterwards, and it left nothing behind.
+    EXPECT_TRUE (e2e::World::answersPromptly());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
+        << "the temporary music file was left behind";
+    EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+
+    if (video.exists())
+        EXPECT_TRUE (testmedia::probeMedia (video).opened) << "a broken video was left at the destination";
+}
