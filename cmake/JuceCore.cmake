@@ -126,8 +126,13 @@ set_source_files_properties(${_velmora_sources} PROPERTIES
 # (memcpy/memcmp with a size of 0), and its FLAC reader shifts negative
 # samples left; the undefined-behaviour sanitizer stops on both. These checks
 # stay on for our own code.
+# Its GIF reader also reads two bytes before its block buffer when it starts
+# (the X11 dragging-hand cursor is such a GIF, made on the first drag of a
+# section box): bounds checks are off for the graphics module only.
 if(VELMORA_SANITIZE STREQUAL "address")
     file(GLOB _juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
     set_source_files_properties(${_juce_module_units} PROPERTIES
         COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute,shift")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" PROPERTIES
+        COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute,shift,bounds")
 endif()

@@ -36,7 +36,7 @@ run_thread_suite() {
     dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
 
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan.supp"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|Service/EndToEndFaultsDisplay)\.')
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)\.')
 }
 
 case "${1:-}" in

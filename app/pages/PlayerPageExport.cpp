@@ -84,9 +84,11 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
     }
     else
     {
-        // The user confirmed the overwrite in the dialog; removing the old
-        // file first also replaces a link instead of writing through it.
-        if (platform::fileExists (file))
+        // The user confirmed the overwrite in the dialog. A link is removed
+        // first, so that it is replaced instead of written through; a plain
+        // file stays until the new one is complete, so that a failed write
+        // (a full disk) leaves it as it was.
+        if (file.isSymbolicLink())
             file.deleteFile();
 
         ok = writeWav (file);

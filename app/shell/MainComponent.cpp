@@ -37,15 +37,13 @@ MainComponent::MainComponent (Options optionsToUse)
     lookAndFeel.setColour (juce::TextButton::textColourOnId, Palette::text);
     lookAndFeel.setColour (juce::TextButton::textColourOffId, Palette::dimText);
 
-    PlayerPage::Parts pageParts;
-
     if (options.chooserFactory != nullptr)
-    {
         setChooserFactory (options.chooserFactory);
-        pageParts.exportAudioChooser = makeChooser (fileChooserKinds::exportAudio);
-        pageParts.exportVideoChooser = makeChooser (fileChooserKinds::exportVideo);
-        pageParts.videoFileChooser = makeChooser (fileChooserKinds::videoFile);
-    }
+
+    PlayerPage::Parts pageParts;
+    pageParts.exportAudioChooser = makeChooser (fileChooserKinds::exportAudio);
+    pageParts.exportVideoChooser = makeChooser (fileChooserKinds::exportVideo);
+    pageParts.videoFileChooser = makeChooser (fileChooserKinds::videoFile);
 
     playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), audioKernel.get(), projectDataController.get(),
                                                server, &settings, &userAccount, std::move (pageParts));
@@ -259,10 +257,21 @@ void MainComponent::dirtyChanged (bool dirty)
         peer->setDocumentEditedStatus (dirty);
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
 {
     if (key != juce::KeyPress ('f', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        // The editor's own keys (arrows, Delete) work wherever the focus is
+        // in the window: a control that had it may have gone (the browse
+        // button once the video is in), leaving it to this component.
+        const auto fromPage = originatingComponent != nullptr
+                           && (originatingComponent == playerPage.get() || playerPage->isParentOf (originatingComponent));
+
+        if (editorReady && ! fromPage && playerPage->isShowing())
+            return playerPage->keyPressed (key, originatingComponent);
+
         return false;
+    }
 
     auto* peer = getPeer();
 

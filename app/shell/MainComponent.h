@@ -192,7 +192,8 @@ public:
     // ProjectDataControllerDelegate
     void dirtyChanged (bool dirty) override;
 
-    // KeyListener: Ctrl+F toggles full screen.
+    // KeyListener: Ctrl+F toggles full screen; the editor page's own keys
+    // that arrive from outside the page go to it.
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 

@@ -1,6 +1,7 @@
 #include "EndToEnd.h"
 
 #include "support/BareXServer.h"
+#include "support/MediaFixtures.h"
 #include "support/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ juce::String userPassword()
 
 World::World (Setup setupToUse)
     : setup (setupToUse)
+    , folder (testmedia::makeScratchFolder())
 {
     if (setup.onePackage)
         keepFirstPackage (catalogue);
@@ -74,6 +76,7 @@ World::World (Setup setupToUse)
     MainComponent::Options options;
     options.server = server.get();
     options.openAudioDevice = false;
+    options.chooserFactory = choosers.factory();
 
     if (setup.withAudio)
     {
@@ -90,6 +93,9 @@ World::World (Setup setupToUse)
     catalogue.service.reset();
 
     window = std::make_unique<JUCEVideoPlayerApplication::MainWindow> (JUCEVideoPlayerApplication::windowTitle(), options);
+    main().quitApplication = [this]
+    { ++applicationQuits; };
+
     if (setup.downloadTimeoutMs > 0)
         main().getAssetManager().downloader->setTimeout (setup.downloadTimeoutMs);
 
@@ -127,6 +133,13 @@ bool World::isShowing (juce::Component& page)
 
 bool World::press (const juce::KeyPress& key)
 {
+    // Once a message box has closed, a desktop's window manager hands the
+    // focus back to the window, which gives it to the component that had it
+    // before the box; a bare X server hands it nowhere, or to the window
+    // itself, which keeps the keys from the content.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused == nullptr || focused == window.get())
+        main().grabKeyboardFocus();
+
     return shelltest::pressKey (main(), key);
 }
 
@@ -144,6 +157,17 @@ void World::mouseDown (juce::Component& component, juce::Point<float> position, 
 void World::drag (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     sendMouse (component, position, modifiers.withFlags (juce::ModifierKeys::leftButtonModifier));
+}
+
+void World::dragBy (juce::Component& component, juce::Point<float> from, juce::Point<float> offset)
+{
+    mouseDown (component, from);
+    const auto steps = std::max (1, juce::roundToInt (offset.getDistanceFromOrigin() / 4.0f));
+
+    for (int i = 1; i <= steps; ++i)
+        drag (component, from + offset * (static_cast<float> (i) / static_cast<float> (steps)));
+
+    mouseUp (component, from + offset);
 }
 
 void World::mouseUp (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
@@ -248,6 +272,155 @@ bool World::waitForQuitAnswer (int timeoutMs)
     return shelltest::pumpUntil ([this]
                                  { return hasQuitAnswer(); },
                                  timeoutMs);
+}
+
+//==============================================================================
+juce::File World::makeClip (const juce::String& name, double seconds)
+{
+    const auto file = folder.getChildFile (name);
+    testmedia::MediaSpec spec;
+    spec.audioCodec = "aac";
+    spec.seconds = seconds;
+    EXPECT_TRUE (testmedia::makeMedia (file, spec));
+    return file;
+}
+
+bool World::importClip (const juce::File& clip)
+{
+    auto& player = main().getPlayerPage().getVideoPlayer();
+    auto& button = player.videoPlaceholder.isShowing() ? player.videoPlaceholder.browseButton
+                                                       : player.mediaSelector.videoFileButton;
+    const auto entries = main().getProjectDataController().getHistory().size();
+    click (button, button.getLocalBounds().getCentre().toFloat());
+
+    if (! waitForDialog (fileChooserKinds::videoFile))
+        return false;
+
+    answerDialog (fileChooserKinds::videoFile, clip);
+    auto& controller = main().getProjectDataController();
+    return shelltest::pumpUntil ([&]
+                                 { return controller.getHistory().size() > entries && lastEntry() == HistoryActionType::SelectVideo
+                                          && main().getPlayerPage().hasVideo(); },
+                                 10000);
+}
+
+namespace
+{
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            return c;
+
+    return nullptr;
+}
+} // namespace
+
+bool World::chooseMenuItem (const juce::String& menuName, const juce::String& itemText)
+{
+    const auto index = main().getMenuBarNames().indexOf (menuName);
+
+    if (index < 0)
+        return false;
+
+    // The place of the item among those the arrow keys stop at.
+    auto steps = 0;
+    auto found = false;
+
+    const auto menuItems = main().getMenuForIndex (index, menuName);
+
+    for (juce::PopupMenu::MenuItemIterator it (menuItems); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator || ! item.isEnabled)
+            continue;
+
+        ++steps;
+
+        if (item.text == itemText)
+        {
+            found = true;
+            break;
+        }
+    }
+
+    if (! found)
+        return false;
+
+    main().getMenuBarComponent()->showMenu (index);
+    juce::Component* menu = nullptr;
+
+    if (! shelltest::pumpUntil ([&menu]
+                                { return (menu = findMenuWindow()) != nullptr; },
+                                3000))
+        return false;
+
+    for (int i = 0; i < steps; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    // The chosen command runs once the menu has gone.
+    return shelltest::pumpUntil ([]
+                                 { return findMenuWindow() == nullptr; },
+                                 3000)
+        && answersPromptly();
+}
+
+void World::answerDialog (const FileChooserKind& kind, const juce::File& file)
+{
+    auto* chooser = choosers.latest (kind.key);
+    ASSERT_TRUE (chooser != nullptr && chooser->isOpen()) << "no " << kind.key << " dialog is open";
+    chooser->answer (file);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+bool World::waitForDialog (const FileChooserKind& kind, int timeoutMs)
+{
+    return shelltest::pumpUntil ([this, &kind]
+                                 { return choosers.isOpen (kind.key); },
+                                 timeoutMs);
+}
+
+std::vector<HistoryActionType> World::historyTypes()
+{
+    std::vector<HistoryActionType> types;
+
+    for (const auto& entry : main().getProjectDataController().getHistory())
+        types.push_back (entry.getType());
+
+    return types;
+}
+
+HistoryActionType World::lastEntry()
+{
+    const auto& history = main().getProjectDataController().getHistory();
+    return history.empty() ? HistoryActionType::None : history.back().getType();
+}
+
+std::vector<SectionView*> World::sectionBoxes()
+{
+    std::vector<SectionView*> boxes;
+
+    for (const auto& box : main().getPlayerPage().getVideoPlayer().transport.timelineSlider.scoreView.getSectionViews())
+        boxes.push_back (box.get());
+
+    std::sort (boxes.begin(), boxes.end(), [] (const SectionView* a, const SectionView* b)
+               { return a->getX() < b->getX(); });
+    return boxes;
+}
+
+juce::StringArray World::sectionLayout()
+{
+    juce::StringArray layout;
+
+    for (const auto& section : main().getProjectDataController().getProject().sections)
+        layout.add (juce::String (static_cast<int> (section->type)) + "@" + juce::String (section->scoreTime.toBeats()));
+
+    return layout;
 }
 
 std::vector<std::string> World::storedFiles() const

@@ -4,6 +4,7 @@
 #include "app/shell/MainComponent.h"
 #include "support/AssetTestSupport.h"
 #include "support/JackDummyServer.h"
+#include "support/ScriptedFileChooser.h"
 #include "support/ShellTestSupport.h"
 
 #include <memory>
@@ -80,6 +81,10 @@ public:
     void drag (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
     void mouseUp (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
 
+    /** A press at from, a move by offset in small steps as a hand makes
+        it, and the release there. */
+    void dragBy (juce::Component& component, juce::Point<float> from, juce::Point<float> offset);
+
     /** Sends one key press to the window. */
     bool press (const juce::KeyPress& key);
 
@@ -115,6 +120,42 @@ public:
         shutdown does after the quit message. */
     void closeWindow();
 
+    //==============================================================================
+    // The editor
+
+    /** A clip of a test pattern with a sine tone as its sound (AAC), made
+        in the test's own folder. */
+    juce::File makeClip (const juce::String& name, double seconds = 8.0);
+
+    /** Imports the clip as a user does: the editor's browse button, the
+        video dialog answered with the file; waits until the song is made
+        for it. */
+    bool importClip (const juce::File& clip);
+
+    /** Runs a menu item as a user does with the keyboard: the menu opened
+        from the bar, the item reached with the arrow keys and Return. False
+        when the menu or the item is not there. */
+    bool chooseMenuItem (const juce::String& menuName, const juce::String& itemText);
+
+    /** Answers the newest file dialog of that kind (a failure when none is
+        open); an empty file cancels it. */
+    void answerDialog (const FileChooserKind& kind, const juce::File& file);
+
+    /** Pumps until a dialog of that kind is open. */
+    bool waitForDialog (const FileChooserKind& kind, int timeoutMs = 5000);
+
+    /** The history's entry types, oldest first. */
+    std::vector<HistoryActionType> historyTypes();
+
+    /** The type of the newest history entry (None without any). */
+    HistoryActionType lastEntry();
+
+    /** The section boxes of the timeline, left to right. */
+    std::vector<SectionView*> sectionBoxes();
+
+    /** The sections of the project as "type@beats", in order. */
+    juce::StringArray sectionLayout();
+
     /** The paths of the files the asset store holds, relative to it. */
     std::vector<std::string> storedFiles() const;
 
@@ -128,7 +169,13 @@ public:
     std::unique_ptr<Server> server;
     std::unique_ptr<JackDummyServer> jack;
     shelltest::BrowserStub browser;
+    ScriptedChoosers choosers;
+    juce::File folder;
     std::unique_ptr<JUCEVideoPlayerApplication::MainWindow> window;
+
+    /** How often the program asked to end (the "Quit" command after a yes
+        of the quit check). */
+    int applicationQuits = 0;
 
 private:
     void sendMouse (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers);

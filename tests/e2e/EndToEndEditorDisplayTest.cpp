@@ -1,0 +1,446 @@
+// The editor driven as a user drives it, through the real window: a clip
+// imported through the video dialog, section edits by the mouse and the
+// keys, undo and redo, the project saved and opened again, a moved video
+// found again, the exports read back, the help pages and the quit check.
+
+#include "EndToEnd.h"
+
+#include "app/commands/WebPages.h"
+#include "services/files/ProjectFile.h"
+#include "model/project/ProjectData.h"
+#include "platform/files/UserFolders.h"
+
+#include "support/BareXServer.h"
+#include "support/Gallery.h"
+#include "support/MediaProbe.h"
+#include "support/MessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EndToEndEditorDisplay : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    /** Signed in with a full store, then the clip imported. */
+    void startWithClip (e2e::Setup setup = {}, double seconds = 30.0)
+    {
+        world = std::make_unique<e2e::World> (setup);
+        ASSERT_TRUE (world->signInToEditor()) << messageboxes::openTitles().joinIntoString (", ");
+        clip = world->makeClip ("beach.mp4", seconds);
+        ASSERT_TRUE (world->importClip (clip)) << juce::String (static_cast<int> (world->lastEntry()));
+    }
+
+    PlayerPage& page() { return world->main().getPlayerPage(); }
+    ProjectDataController& project() { return world->main().getProjectDataController(); }
+    TimelineSlider& timeline() { return page().getVideoPlayer().transport.timelineSlider; }
+
+    /** Presses a key as the window delivers it: to the focused component,
+        then up through its parents' key listeners (the page's keys, then
+        the command shortcuts). */
+    bool press (const juce::KeyPress& key)
+    {
+        return world->press (key);
+    }
+
+    /** Saves through Ctrl+S; a project without a file asks where. */
+    void saveAs (const juce::File& file)
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (world->waitForDialog (fileChooserKinds::saveFile));
+        world->answerDialog (fileChooserKinds::saveFile, file);
+    }
+
+    /** Music length in samples and a sum of its samples weighted by place:
+        equal for equal music, different after a render of new content. */
+    double musicFingerprint()
+    {
+        auto& kernel = world->main().getAudioKernel();
+        const float* const* channels = nullptr;
+        uint64_t length = 0;
+        kernel.getTrackBuffer (0, &channels, &length);
+        double sum = static_cast<double> (length);
+
+        for (uint64_t i = 0; i < length; i += 7)
+            sum += static_cast<double> (channels[0][i]) * static_cast<double> (i % 1013 + 1);
+
+        return sum;
+    }
+
+    std::unique_ptr<e2e::World> world;
+    juce::File clip;
+};
+
+const auto ctrl = juce::ModifierKeys::ctrlModifier;
+const auto shift = juce::ModifierKeys::shiftModifier;
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
+{
+    startWithClip();
+    EXPECT_EQ (world->historyTypes(), std::vector<HistoryActionType> ({ HistoryActionType::NewProject, HistoryActionType::SelectVideo }));
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), clip);
+    EXPECT_NEAR (page().getVideoPlayer().getVideoLength(), 30.0, 0.1);
+    EXPECT_GT (world->main().getAudioKernel().getMusicLength(), 0u);
+    gallery::saveComponent ("EndToEnd-EditorWithClip", world->main());
+
+    auto boxes = world->sectionBoxes();
+    ASSERT_GE (boxes.size(), 3u) << world->sectionLayout().joinIntoString (" ");
+
+    // The second box dragged by its body past the third: the two swap.
+    {
+        const auto before = world->sectionLayout();
+        const auto fingerprint = musicFingerprint();
+        auto* box = boxes[1];
+        const auto middle = box->getLocalBounds().getCentre().toFloat();
+        const auto distance = static_cast<float> (boxes[2]->getRight() - box->getX());
+        world->dragBy (*box, middle, { distance, 0.0f });
+
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::MoveSection);
+        EXPECT_NE (world->sectionLayout(), before) << before.joinIntoString (" ");
+        EXPECT_NE (musicFingerprint(), fingerprint) << "the music was not rendered for the move";
+    }
+
+    // The third box's left grip dragged a little to the right: the boundary
+    // between the second and third moves, on a whole beat.
+    {
+        boxes = world->sectionBoxes();
+        auto* box = boxes[2];
+        const auto start = project().getSection (2)->scoreTime.toBeats();
+        const juce::Point<float> grip (4.0f, static_cast<float> (box->getHeight() / 2));
+        const auto beatWidth = static_cast<float> (box->getParentWidth()) / static_cast<float> (timeline().getLength() * timeline().getBpm() / 60.0);
+        world->dragBy (*box, grip, { beatWidth * 1.6f, 0.0f });
+
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionLength);
+        const auto moved = project().getSection (2)->scoreTime.toBeats();
+        EXPECT_GT (moved, start) << world->sectionLayout().joinIntoString (" ");
+        EXPECT_EQ (moved, std::floor (moved));
+    }
+
+    // A click on the timeline's ruler moves the playhead; Up then changes
+    // the type of the section under it, Right moves it on by a second.
+    {
+        auto& slider = timeline();
+        const auto x = static_cast<float> (slider.getWidth()) * 0.9f;
+        world->click (slider, { x, 3.0f });
+        const auto seconds = slider.getValue();
+        EXPECT_GT (seconds, 5.0);
+
+        auto* view = page().getVideoPlayer().findSectionAt();
+        ASSERT_NE (view, nullptr);
+        const auto type = static_cast<int> (view->section->type);
+        ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+        EXPECT_EQ (static_cast<int> (page().getVideoPlayer().findSectionAt()->section->type), (type + 1) % 6);
+
+        ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
+        EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                           { return std::abs (page().getVideoPlayer().getVideo().getPlayPosition() - (seconds - 1.0)) < 0.2; },
+                                           2000))
+            << page().getVideoPlayer().getVideo().getPlayPosition();
+    }
+
+    // The "+" button splits the section under the playhead.
+    const auto sectionsBeforeAdd = project().getNumSections();
+    const auto layoutBeforeAdd = world->sectionLayout();
+    {
+        auto& add = page().getVideoPlayer().transport.addSectionButton;
+        world->click (add, add.getLocalBounds().getCentre().toFloat());
+        EXPECT_EQ (world->lastEntry(), HistoryActionType::AddSection);
+        EXPECT_EQ (project().getNumSections(), sectionsBeforeAdd + 1);
+        EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    }
+    const auto layoutAfterAdd = world->sectionLayout();
+    const auto musicAfterAdd = musicFingerprint();
+    gallery::saveComponent ("EndToEnd-EditorEdited", world->main());
+
+    // Undo and redo by their shortcuts: the boxes, the project and the music
+    // follow.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutBeforeAdd; },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd));
+
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutAfterAdd && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return musicFingerprint() == musicAfterAdd; },
+                                       5000))
+        << "the redone project's music differs from the music of the edit";
+
+    // Saved: the dialog proposes the video's name; the file holds the
+    // sections and the video, and the project is clean.
+    const auto savedJson = projectToJson (project().getProject());
+    const auto musicLengthAfterAdd = world->main().getAudioKernel().getMusicLength();
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (world->folder.getChildFile ("beach"));
+    ASSERT_TRUE (projectFile.existsAsFile());
+    EXPECT_EQ (world->main().getCurrentProjectUrl(), juce::URL (projectFile));
+    EXPECT_FALSE (project().isDirty());
+    EXPECT_TRUE (projectFile.loadFileAsString().contains ("beach.mp4"));
+
+    // One more edit, then the saved file opened again: the question about
+    // the unsaved edit, "Don't Save", and the saved project is back.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    EXPECT_NE (world->sectionLayout(), layoutAfterAdd);
+
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+    auto* question = messageboxes::waitFor ("", 5000);
+    ASSERT_NE (question, nullptr) << messageboxes::openTitles().joinIntoString (", ");
+    EXPECT_EQ (messageboxes::message (*question), "Save changes before closing?");
+    EXPECT_TRUE (messageboxes::press (*question, "Don't Save"));
+
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000));
+    EXPECT_EQ (world->sectionLayout(), layoutAfterAdd);
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), clip);
+    EXPECT_EQ (projectFile.getFullPathName(), localFileOf (world->main().getCurrentProjectUrl()).getFullPathName());
+    // The file keeps times in whole beats (fades and fractions of a beat
+    // are not stored), so the music is as long as before, not equal to it.
+    EXPECT_EQ (projectToJson (project().getProject()), savedJson);
+    EXPECT_EQ (world->main().getAudioKernel().getMusicLength(), musicLengthAfterAdd);
+}
+
+namespace
+{
+/** The open box whose message is that text, waiting for it (at most
+    timeoutMs); null when none came. */
+juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 10000)
+{
+    juce::AlertWindow* found = nullptr;
+    shelltest::pumpUntil ([&]
+                          {
+        for (auto* box : messageboxes::openBoxes())
+            if (messageboxes::message (*box) == text)
+                found = box;
+
+        return found != nullptr; },
+                          timeoutMs);
+    return found;
+}
+
+juce::String openMessages()
+{
+    juce::StringArray texts;
+
+    for (auto* box : messageboxes::openBoxes())
+        texts.add (box->getName() + ": " + messageboxes::message (*box));
+
+    return texts.joinIntoString ("; ");
+}
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, AMovedVideoIsFoundAgainAndTheProjectRewritten)
+{
+    startWithClip();
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    const auto layout = world->sectionLayout();
+
+    // The clip goes to another folder; the project is opened from the menu.
+    const auto moved = world->folder.getChildFile ("elsewhere").getChildFile ("beach.mp4");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (clip.moveFileTo (moved));
+    ASSERT_TRUE (world->chooseMenuItem ("File", "Open Project"));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+
+    auto* box = messageboxes::waitFor ("Missing video URL.");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_EQ (messageboxes::message (*box), "We couldn't find the video.");
+    gallery::save ("EndToEnd-Box-MissingVideo", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "Retrieve video"));
+
+    // The video dialog; the clip's new place answers it.
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::missingVideo));
+    world->answerDialog (fileChooserKinds::missingVideo, moved);
+
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000))
+        << openMessages();
+    EXPECT_EQ (localFileOf (project().getVideoUrl()), moved);
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+
+    // The file now names the new place: it opens without a question.
+    EXPECT_TRUE (projectFile.loadFileAsString().contains ("elsewhere"));
+    const auto result = openProject (juce::URL (projectFile), project(), *world->main().getSettings());
+    EXPECT_EQ (result.status, ProjectOpenStatus::opened) << result.error;
+}
+
+TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
+{
+    startWithClip ({}, 6.0);
+    auto& kernel = world->main().getAudioKernel();
+    const auto musicSeconds = static_cast<double> (kernel.getMusicLength()) / kernel.getSampleRate();
+    EXPECT_NEAR (musicSeconds, 6.0, 0.1);
+
+    // The music as a WAV file: 24-bit at the song's rate, as long as the clip.
+    const auto wav = world->folder.getChildFile ("music.wav");
+    page().chooseAudioExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportAudio));
+    EXPECT_EQ (world->choosers.latest ("exportAudio")->starts.back().getFileName(), "beach - " + page().getPackageName() + ".wav");
+    world->answerDialog (fileChooserKinds::exportAudio, wav);
+
+    auto* box = waitForBoxSaying ("Your audio file has been successfully exported.");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "OK"));
+
+    const auto music = testmedia::probeMedia (wav);
+    ASSERT_TRUE (music.opened);
+    ASSERT_EQ (music.streams.size(), 1u);
+    EXPECT_EQ (music.streams[0].codecName, "pcm_s24le");
+    EXPECT_EQ (music.streams[0].sampleRate, static_cast<int> (kernel.getSampleRate()));
+    EXPECT_NEAR (music.streams[0].decodedSeconds(), musicSeconds, 0.05);
+    EXPECT_EQ (music.streams[0].decodeErrors, 0);
+
+    // The video with the music: the clip's pictures and a sound track as
+    // long as the clip, reported to the service when done.
+    const auto video = world->folder.getChildFile ("video.mp4");
+    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
+    world->answerDialog (fileChooserKinds::exportVideo, video);
+    EXPECT_TRUE (page().isExportingVideo());
+    EXPECT_TRUE (e2e::World::answersPromptly()) << "the window froze during the export";
+
+    box = waitForBoxSaying ("Your video file has been successfully exported.", 30000);
+    ASSERT_NE (box, nullptr) << openMessages();
+    gallery::save ("EndToEnd-Box-VideoExported", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "OK"));
+
+    const auto merged = testmedia::probeMedia (video);
+    ASSERT_TRUE (merged.opened);
+    const testmedia::StreamSummary* pictures = nullptr;
+    const testmedia::StreamSummary* sound = nullptr;
+
+    for (const auto& stream : merged.streams)
+        (stream.type == "video" ? pictures : sound) = &stream;
+
+    ASSERT_NE (pictures, nullptr);
+    ASSERT_NE (sound, nullptr);
+    EXPECT_EQ (pictures->decodedFrames, 6 * 25);
+    EXPECT_EQ (pictures->width, 64);
+    EXPECT_NEAR (sound->decodedSeconds(), 6.0, 0.1);
+    EXPECT_EQ (sound->decodeErrors, 0);
+    EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty());
+
+    const auto reports = world->catalogue.service.waitForRequests ("api/private/logExport", 2, 5000);
+    EXPECT_EQ (reports.size(), 2u);
+}
+
+TEST_F (EndToEndEditorDisplay, EachHelpPageOpensInTheBrowser)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    world = std::make_unique<e2e::World> (setup);
+    ASSERT_TRUE (world->signInToEditor());
+    const auto& account = world->main().getUserAccount();
+
+    const std::pair<const char*, juce::String> pages[] = {
+        { "Add a User", webPages::addUserForm },
+        { "Tutorial & FAQ", webPages::tutorialAndFaq },
+        { "Shortcuts", webPages::shortcuts },
+        { "Share Feedback", webPages::feedbackAddressForThisComputer (account.firstName, account.mail) },
+        { "Terms & Conditions", webPages::termsAndConditions },
+        { "Privacy Policy", webPages::privacyPolicy },
+    };
+
+    int count = 0;
+
+    for (const auto& [item, address] : pages)
+    {
+        SCOPED_TRACE (item);
+        ASSERT_TRUE (world->chooseMenuItem ("Help", item));
+        const auto opened = world->browser.waitForAddresses (++count);
+        ASSERT_EQ (opened.size(), count);
+        EXPECT_EQ (opened[count - 1], address);
+    }
+}
+
+TEST_F (EndToEndEditorDisplay, QuittingWithUnsavedChangesAsksAndCancelKeepsEverything)
+{
+    startWithClip ({}, 6.0);
+
+    // Right after the import, with the focus where the browse button left
+    // it, the editor's keys work.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    ASSERT_TRUE (project().isDirty());
+    const auto layout = world->sectionLayout();
+
+    // Cancel: the program stays, with the edit.
+    ASSERT_TRUE (world->chooseMenuItem ("File", "Quit"));
+    auto* box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Save", "Don't Save", "Cancel" }));
+    gallery::save ("EndToEnd-Box-SaveChanges", messageboxes::snapshotWithBoxes (world->main()));
+    EXPECT_TRUE (messageboxes::press (*box, "Cancel"));
+    EXPECT_TRUE (e2e::World::answersPromptly());
+    EXPECT_EQ (world->applicationQuits, 0);
+    EXPECT_TRUE (project().isDirty());
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_TRUE (page().hasVideo());
+
+    // The close button asks again; "Don't Save" lets the program end and
+    // writes nothing.
+    world->requestQuit();
+    box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "Don't Save"));
+    ASSERT_TRUE (world->waitForQuitAnswer());
+    EXPECT_TRUE (world->lastQuitAnswer());
+    EXPECT_TRUE (world->folder.findChildFiles (juce::File::findFiles, true, "*.zelq").isEmpty());
+}
+
+TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
+{
+    startWithClip ({}, 60.0);
+
+    const auto video = world->folder.getChildFile ("long.mp4");
+    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
+    world->answerDialog (fileChooserKinds::exportVideo, video);
+    ASSERT_TRUE (page().isExportingVideo());
+
+    // The quit check knows nothing of the export: it asks about the
+    // unsaved project only, and the window goes while the worker runs.
+    world->requestQuit();
+    auto* box = waitForBoxSaying ("Save changes before closing?");
+    ASSERT_NE (box, nullptr) << openMessages();
+    EXPECT_TRUE (messageboxes::press (*box, "Don't Save"));
+    ASSERT_TRUE (world->waitForQuitAnswer());
+    EXPECT_TRUE (world->lastQuitAnswer());
+    ASSERT_TRUE (page().isExportingVideo()) << "the export ended before the window: make the clip longer";
+
+    const auto started = juce::Time::getMillisecondCounter();
+    world->closeWindow();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "the window waited for the export";
+
+    // Nothing arrives from the worker afterwards, and it left nothing behind.
+    EXPECT_TRUE (e2e::World::answersPromptly());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
+        << "the temporary music file was left behind";
+    EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+
+    if (video.exists())
+        EXPECT_TRUE (testmedia::probeMedia (video).opened) << "a broken video was left at the destination";
+}
