@@ -233,7 +233,7 @@ void PlayerPage::openSnapshotPopUp()
         juce::Colour colour;
     };
 
-    auto choice = std::make_shared<Choice> (Choice { popUp->getName(), popUp->getColour() });
+    auto choice = std::make_shared<Choice> (Choice{ popUp->getName(), popUp->getColour() });
 
     popUp->onNameChanged = [choice] (const juce::String& name)
     { choice->name = name; };

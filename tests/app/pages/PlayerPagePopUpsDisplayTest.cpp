@@ -321,7 +321,9 @@ TEST_F (PlayerPagePopUpsDisplay, EveryPopUpOpensFromItsControlPointingAtIt)
               hover (view, view.getLocalBounds().getCentre());
               PopUpHarness::click (view.eraseButton);
           },
-          view, 104, {} },
+          view,
+          104,
+          {} },
         { "volume-music", [&]
           { PopUpHarness::click (timeline.volumeButton); },
           timeline.volumeButton, 104, "Sound Track Volume" },
@@ -330,13 +332,19 @@ TEST_F (PlayerPagePopUpsDisplay, EveryPopUpOpensFromItsControlPointingAtIt)
           timeline.sourceVolumeButton, 104, "Original Audio Volume" },
         { "export", [&]
           { PopUpHarness::click (page().getVideoPlayer().exportButton); },
-          page().getVideoPlayer().exportButton, 104, {} },
+          page().getVideoPlayer().exportButton,
+          104,
+          {} },
         { "snapshot", [&]
           { PopUpHarness::click (page().getSnapshotButton()); },
-          page().getSnapshotButton(), 150, {} },
+          page().getSnapshotButton(),
+          150,
+          {} },
         { "history", [&]
           { PopUpHarness::click (page().getHistoryButton()); },
-          page().getHistoryButton(), 450, {} },
+          page().getHistoryButton(),
+          450,
+          {} },
     };
 
     for (const auto& c : cases)
@@ -694,7 +702,7 @@ TEST_F (PlayerPagePopUpsDisplay, HistoryRestoresFromEitherTabAndTheEditorFollows
     controller().takeSnapshot ("Quiet", StatusRadioButton::colours[1]);
     waitForNextMillisecond();
     page().setSectionType (Climax, controller().getSection (1));
-    ASSERT_EQ (harness->historyTypes(), (std::vector<HistoryActionType> { HistoryActionType::SelectVideo, HistoryActionType::ChangeSectionType, HistoryActionType::ChangeSectionType }));
+    ASSERT_EQ (harness->historyTypes(), (std::vector<HistoryActionType>{ HistoryActionType::SelectVideo, HistoryActionType::ChangeSectionType, HistoryActionType::ChangeSectionType }));
     const auto entries = controller().getHistory().size();
 
     const struct
