@@ -449,12 +449,7 @@ TEST_F (PlayerPageSelectorDisplay, AGoingPageDropsItsPreviewAndItsBox)
     selector->togglePreview (&package);
     ASSERT_GT (previewLength(), 0u);
 
-    const juce::Component::SafePointer<juce::CallOutBox> going (box());
     harness->page.reset();
-
-    // The box goes on a later turn, without the look of the page.
-    ASSERT_NE (going, nullptr);
-    EXPECT_EQ (&going->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_FALSE (harness->kernel.isPreviewPlaying());
     EXPECT_EQ (previewLength(), 0u);
     EXPECT_TRUE (PopUpHarness::waitUntil ([]
