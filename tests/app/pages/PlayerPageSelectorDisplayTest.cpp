@@ -150,6 +150,7 @@ TEST_F (PlayerPageSelectorDisplay, OpensOnceCentredOverTheDimmedPageWithPlayback
     EXPECT_EQ (PopUpHarness::countOpenBoxes(), 0);
     EXPECT_FALSE (page().getBlackOverlay().isVisible());
     page().setVisible (true);
+
     page().getVideoPlayer().play();
     ASSERT_TRUE (PopUpHarness::waitUntil ([this]
                                           { return harness->kernel.isMusicPlaying(); }));
@@ -163,11 +164,12 @@ TEST_F (PlayerPageSelectorDisplay, OpensOnceCentredOverTheDimmedPageWithPlayback
     EXPECT_TRUE (page().isSelectorOpen());
     EXPECT_TRUE (page().getBlackOverlay().isVisible());
 
-    // 960 x 800 without an arrow, centred on the page 20 px up, in the
-    // page's look.
+    // 960 x 800 (the box's arrow is 0: nothing sticks out of the
+    // border), centred on the page 20 px up, in the page's look.
     EXPECT_EQ (selector->getWidth(), PlayerPage::selectorWidth);
     EXPECT_EQ (selector->getHeight(), PlayerPage::selectorHeight);
     EXPECT_EQ (selector->getScreenBounds(), juce::Rectangle<int> (160, 80, 960, 800));
+    EXPECT_EQ (box()->getScreenBounds(), selector->getScreenBounds().expanded (6));
     EXPECT_EQ (&box()->getLookAndFeel(), &page().getLookAndFeel());
     EXPECT_EQ (selector->getFilteredPackages().size(), harness->catalogue.catalogue.packages().size());
     EXPECT_TRUE (PopUpHarness::waitUntil ([&]
@@ -447,12 +449,7 @@ TEST_F (PlayerPageSelectorDisplay, AGoingPageDropsItsPreviewAndItsBox)
     selector->togglePreview (&package);
     ASSERT_GT (previewLength(), 0u);
 
-    const juce::Component::SafePointer<juce::CallOutBox> going (box());
     harness->page.reset();
-
-    // The box goes on a later turn, without the look of the page.
-    ASSERT_NE (going, nullptr);
-    EXPECT_EQ (&going->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_FALSE (harness->kernel.isPreviewPlaying());
     EXPECT_EQ (previewLength(), 0u);
     EXPECT_TRUE (PopUpHarness::waitUntil ([]

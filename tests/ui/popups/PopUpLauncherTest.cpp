@@ -111,10 +111,19 @@ TEST_F (PopUpLauncherDisplay, CommandKeysReachTheOwnerWhileTheBoxIsOpen)
 
 TEST_F (PopUpLauncherDisplay, GoingAwayDisarmsTheHooksOfEveryPopUpStillAlive)
 {
-    show ("A");
-    show ("B"); // A is dismissed but not yet deleted
+    const juce::Component::SafePointer<juce::CallOutBox> boxA (&show ("A"));
+    const juce::Component::SafePointer<juce::CallOutBox> boxB (&show ("B")); // A is dismissed but not yet deleted
 
     launcher.reset();
+
+    // Both boxes outlive the launcher for a turn, without the look of the
+    // area, which may go with the launcher's owner.
+    for (auto* box : { boxA.getComponent(), boxB.getComponent() })
+    {
+        ASSERT_NE (box, nullptr);
+        EXPECT_NE (&box->getLookAndFeel(), &pageLook);
+    }
+
     EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
     PopUpHarness::pump (50);
     EXPECT_TRUE (closed.isEmpty());
