@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 
 namespace
@@ -75,7 +77,10 @@ std::vector<float> fadeCurve (int n, int count)
     return ramp;
 }
 
-Channels referenceRender (const Score& score, double bpm, double rate, int numChannels, int64_t length)
+/** The samples of a test, resampled once. */
+using ResampledSamples = std::map<const Sample*, Channels>;
+
+Channels referenceRender (const Score& score, double bpm, double rate, int numChannels, int64_t length, ResampledSamples& resampled)
 {
     Channels track (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (length), 0.0f));
     const auto channels = std::min (numChannels, 2);
@@ -91,7 +96,12 @@ Channels referenceRender (const Score& score, double bpm, double rate, int numCh
         const auto loopIn = position (sample.loopIn.toBeats(), bpm, rate);
         const auto loopOut = position (sample.loopOut.toBeats(), bpm, rate);
         const auto fade = position (event.fadeOutTime.toBeats(), bpm, rate);
-        const auto data = resampledEvent (sample, rate);
+        auto known = resampled.find (&sample);
+
+        if (known == resampled.end())
+            known = resampled.emplace (&sample, resampledEvent (sample, rate)).first;
+
+        const auto& data = known->second;
 
         if (data.empty())
             continue;
@@ -280,33 +290,12 @@ protected:
 };
 } // namespace
 
-TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
+/** Track 0 of the song against the plain render of the score, bit for bit. */
+void expectReferenceRender (const Song& song, const Score& score, const ExactCase& c, ResampledSamples& resampled)
 {
-    const auto& c = GetParam();
-    makeSounds();
-    makeScore (c.seconds, c.bpm, c.seed);
-
-    Package package;
-    package.tempo = c.bpm;
-    testsound::RecordingSongDelegate delegate;
-    Song song (&delegate);
-    song.setFormat (static_cast<uint64_t> (c.channels), c.rate);
-    song.generate (package, c.seconds, {}, &score, 0, false);
-
     const auto length = static_cast<int64_t> (song.getLength());
     ASSERT_GT (length, 0);
-    const auto expected = referenceRender (score, c.bpm, c.rate, c.channels, length);
-    float peak = 0.0f;
-
-    for (int ch = 0; ch < c.channels; ++ch)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (song.getTrack (0).getChannel (static_cast<uint64_t> (ch)), static_cast<int> (length));
-        peak = std::max ({ peak, range.getEnd(), -range.getStart() });
-    }
-
-    // Normalised to 1, unless the loudest sample fell into the end's fade.
-    EXPECT_LE (peak, 1.0f);
-    EXPECT_GT (peak, 0.5f);
+    const auto expected = referenceRender (score, c.bpm, c.rate, c.channels, length, resampled);
 
     for (int ch = 0; ch < c.channels; ++ch)
     {
@@ -326,6 +315,118 @@ TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
         EXPECT_EQ (wrong, 0) << "channel " << ch << ", first at " << first << ": "
                              << (first >= 0 ? rendered[first] : 0.0f) << " instead of "
                              << (first >= 0 ? wanted[static_cast<size_t> (first)] : 0.0f);
+    }
+}
+
+TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
+{
+    const auto& c = GetParam();
+    makeSounds();
+    makeScore (c.seconds, c.bpm, c.seed);
+
+    Package package;
+    package.tempo = c.bpm;
+    testsound::RecordingSongDelegate delegate;
+    Song song (&delegate);
+    song.setFormat (static_cast<uint64_t> (c.channels), c.rate);
+    song.generate (package, c.seconds, {}, &score, 0, false);
+
+    const auto length = static_cast<int64_t> (song.getLength());
+    ASSERT_GT (length, 0);
+    float peak = 0.0f;
+
+    for (int ch = 0; ch < c.channels; ++ch)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (song.getTrack (0).getChannel (static_cast<uint64_t> (ch)), static_cast<int> (length));
+        peak = std::max ({ peak, range.getEnd(), -range.getStart() });
+    }
+
+    // Normalised to 1, unless the loudest sample fell into the end's fade.
+    EXPECT_LE (peak, 1.0f);
+    EXPECT_GT (peak, 0.5f);
+
+    ResampledSamples resampled;
+    expectReferenceRender (song, score, c, resampled);
+}
+
+// Renders after edits reuse what the last render wrote where a block's
+// events are the same: each edit below, made on the song of the one before,
+// must still give the plain render of the edited score.
+TEST_P (SongExactRender, EditedScoresRenderedAgainBitForBit)
+{
+    // A shorter song than the case's: it is rendered once for every edit.
+    auto c = GetParam();
+    c.seconds = std::min (c.seconds, 6.1);
+    makeSounds();
+    makeScore (c.seconds, c.bpm, c.seed);
+
+    // Loops of a sample or two make too many pieces to keep between renders;
+    // events of at most six beats keep the plain render quick.
+    for (auto& event : score.events)
+    {
+        if (event.sample == samples.back().get())
+            event.sample = samples.front().get();
+
+        if (event.length.toBeats() > 6.0)
+            event.length = scoreTimeFromBeats (6);
+    }
+
+    Package package;
+    package.tempo = c.bpm;
+    testsound::RecordingSongDelegate delegate;
+    Song song (&delegate);
+    song.setFormat (static_cast<uint64_t> (c.channels), c.rate);
+    song.generate (package, c.seconds, {}, &score, 0, false);
+
+    const auto original = score.events;
+    const auto middle = original.size() / 2;
+    std::vector<ScoreEvent> stack;
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+
+    const Edit edits[] = {
+        { "nothing changed", [] {} },
+        { "one event a beat later", [&] { score.events[middle].start.offset += 1.0; } },
+        { "one event with another sample", [&] { score.events[middle + 1].sample = samples[4].get(); } },
+        { "one event with a longer fade", [&] { score.events[middle + 2].fadeOutTime.offset += 0.75; } },
+        { "one event shorter", [&] { score.events[3].length = scoreTimeFromBeats (1); } },
+        { "one event removed", [&] { score.events.erase (score.events.begin() + 5); } },
+        { "a louder peak: one event stacked eight times",
+          [&] {
+              auto loud = score.events[middle];
+              loud.sample = samples[2].get();
+              loud.start = scoreTimeFromBeats (4);
+              stack.assign (8, loud);
+              score.events.insert (score.events.end(), stack.begin(), stack.end());
+          } },
+        { "the stack a beat later",
+          [&] {
+              for (auto i = score.events.size() - stack.size(); i < score.events.size(); ++i)
+                  score.events[i].start.offset += 1.0;
+          } },
+        { "a quieter peak: the stack removed", [&] { score.events.resize (score.events.size() - stack.size()); } },
+        { "the score as it was", [&] { score.events = original; } },
+        { "events in another order", [&] { std::reverse (score.events.begin(), score.events.end()); } },
+        { "a shorter song", [&] { song.setLength (c.seconds - 1.3); } },
+        { "no events", [&] { score.events.clear(); } },
+        { "the score as it was again", [&] { score.events = original; } },
+    };
+
+    ResampledSamples resampled;
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        edit.apply();
+        song.renderScore (0);
+        expectReferenceRender (song, score, c, resampled);
+
+        if (HasFailure())
+            return;
     }
 }
 
