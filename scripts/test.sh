@@ -35,7 +35,9 @@ run_thread_suite() {
     local dir
     dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
 
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan.supp"
+    # The longest history, so that the stacks of earlier accesses are kept for
+    # the suppressions to match (a lost stack matches none).
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)\.')
 }
 

@@ -5,6 +5,7 @@
 #include "support/JackDummyServer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,14 @@ TEST (JackDummyServer, JackDeviceTypeIsCalledAtThePaceOfRealTime)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getCurrentSampleRate(), JackDummyServer::sampleRate);
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), JackDummyServer::blockSize);
+
+    // The server may report the second connection a moment later; the device
+    // takes it in on the message thread.
+    const auto connectedBy = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (device->getActiveOutputChannels().countNumberOfSetBits() < 2 && std::chrono::steady_clock::now() < connectedBy)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
     CountingCallback callback;
