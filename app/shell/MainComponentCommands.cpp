@@ -243,8 +243,7 @@ void MainComponent::showRestoredProject()
 // nothing when there is none (no video, or the playhead past the end).
 void MainComponent::dismissPopUp()
 {
-    if (auto* box = playerPage->getOpenCallOut())
-        box->exitModalState (0);
+    playerPage->dismissPopUp();
 }
 
 void MainComponent::showExportPopUp()

@@ -4,13 +4,22 @@
 
 #include "app/shell/MainComponent.h"
 
+#include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPopUp.h"
+#include "ui/popups/RemoveSectionPopUp.h"
+#include "ui/popups/SnapshotPopUp.h"
+#include "ui/popups/VolumePopUp.h"
+#include "ui/selector/AudioTrackSelectorPopUp.h"
+
 #include "support/BareXServer.h"
 #include "support/ShellEditor.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -55,6 +64,13 @@ struct EditorCommandsDisplay : public ::testing::Test
         main.setVisible (true);
         ASSERT_TRUE (shelltest::pumpUntil ([&main]
                                            { return main.isShowing(); }));
+    }
+
+    /** The pop-up in the editor's open call-out box, or null. */
+    juce::Component* openContent()
+    {
+        auto* box = page().getOpenCallOut();
+        return box != nullptr && box->getNumChildComponents() > 0 ? box->getChildComponent (0) : nullptr;
     }
 
     /** Moves the playhead as the timeline does. */
@@ -226,4 +242,107 @@ TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
 
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_EQ (2, project().getHistoryIndex());
+}
+TEST_F (EditorCommandsDisplay, PopUpCommandsOpenTheirPopUps)
+{
+    struct Row
+    {
+        const char* name;
+        MenuCommandId command;
+        Key key;
+        std::function<bool (juce::Component& content)> isExpected;
+    };
+
+    const auto titled = [] (const juce::String& title)
+    {
+        return [title] (juce::Component& content)
+        {
+            auto* volume = dynamic_cast<VolumePopUp*> (&content);
+            return volume != nullptr && volume->getTitleLabel().getText() == title;
+        };
+    };
+
+    const auto historyOn = [] (int tab)
+    {
+        return [tab] (juce::Component& content)
+        {
+            auto* history = dynamic_cast<HistoryPopUp*> (&content);
+            return history != nullptr && history->tabs.getCurrentTabIndex() == tab;
+        };
+    };
+
+    const auto is = [] (auto* typed)
+    {
+        using Type = std::remove_pointer_t<decltype (typed)>;
+        return [] (juce::Component& content)
+        { return dynamic_cast<Type*> (&content) != nullptr; };
+    };
+
+    const Row rows[] = {
+        { "Remove Section by its menu item", MenuCommandId::removeSection, std::nullopt, is ((RemoveSectionPopUp*) nullptr) },
+        { "Select Vevir Azidavav by Ctrl+U", MenuCommandId::selectVevirAzidavav, juce::KeyPress ('u', ctrl, 0), is ((AudioTrackSelectorPopUp*) nullptr) },
+        { "Open Sound Track Volume by V", MenuCommandId::openSoundTrackVolume, juce::KeyPress ('v'), titled ("Sound Track Volume") },
+        { "Open Original Audio volume by O", MenuCommandId::openOriginalAudioVolume, juce::KeyPress ('o'), titled ("Original Audio Volume") },
+        { "Export ... by Ctrl+E", MenuCommandId::showExportPopUp, juce::KeyPress ('e', ctrl, 0), is ((ExportPopUp*) nullptr) },
+        { "Open Snapshots by S", MenuCommandId::openSnapshots, juce::KeyPress ('s'), historyOn (HistoryPopUp::snapshotsTabIndex) },
+        { "Open History by H", MenuCommandId::openHistory, juce::KeyPress ('h'), historyOn (HistoryPopUp::historyTabIndex) },
+        { "Open History from the menu", MenuCommandId::openHistory, std::nullopt, historyOn (HistoryPopUp::historyTabIndex) },
+        { "Take Snpashot by Shift+S", MenuCommandId::takeSnapshot, juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0), is ((SnapshotPopUp*) nullptr) },
+    };
+
+    showWindow();
+    importVideo();
+    moveTo (3.0);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        // Watched safely: the new box may be made where the old one was.
+        const juce::Component::SafePointer<juce::Component> before (page().getOpenCallOut());
+        run (row.command, row.key);
+
+        // The box open before goes first; the new one shows the pop-up.
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return openContent() != nullptr && page().getOpenCallOut() != before.getComponent(); },
+                                           3000));
+        EXPECT_TRUE (row.isExpected (*openContent()));
+    }
+}
+
+TEST_F (EditorCommandsDisplay, EveryCommandClosesTheOpenPopUpFirst)
+{
+    showWindow();
+    importVideo();
+    auto& video = player().getVideo();
+
+    editor->pressKey (juce::KeyPress ('v'));
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return openContent() != nullptr; },
+                                       3000));
+    ASSERT_NE (nullptr, dynamic_cast<VolumePopUp*> (openContent()));
+
+    // "Play / Pause" from its menu item: the pop-up closes, the video plays.
+    editor->invoke (MenuCommandId::playPause);
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getOpenCallOut() == nullptr; },
+                                       3000));
+    EXPECT_TRUE (video.isPlaying());
+    editor->invoke (MenuCommandId::stop);
+
+    // A command with nothing to do, and a help page, close it too.
+    shelltest::BrowserStub browser;
+
+    for (const auto command : { MenuCommandId::redo, MenuCommandId::shortcuts })
+    {
+        editor->pressKey (juce::KeyPress ('h'));
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return openContent() != nullptr; },
+                                           3000));
+        editor->invoke (command);
+        EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                           { return page().getOpenCallOut() == nullptr; },
+                                           3000));
+    }
+
+    EXPECT_EQ (1, browser.waitForAddresses (1).size());
 }
