@@ -430,9 +430,10 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (world->lastQuitAnswer());
     ASSERT_TRUE (page().isExportingVideo()) << "the export ended before the window: make the clip longer";
 
-    const auto started = juce::Time::getMillisecondCounter();
+    // The window cancels the export instead of waiting for it: no video is
+    // written.
     world->closeWindow();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "the window waited for the export";
+    EXPECT_FALSE (video.exists()) << "the window waited for the whole export";
 
     // Nothing arrives from the worker afterwards, and it left nothing behind.
     EXPECT_TRUE (e2e::World::answersPromptly());
@@ -440,7 +441,4 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
         << "the temporary music file was left behind";
     EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
-
-    if (video.exists())
-        EXPECT_TRUE (testmedia::probeMedia (video).opened) << "a broken video was left at the destination";
 }
