@@ -105,6 +105,10 @@ PlayerPage::PlayerPage (PlayerPageDelegate* delegateToUse,
 
 PlayerPage::~PlayerPage()
 {
+    // A generated preview renders from previewScore again when the output
+    // rate changes, and the kernel outlives the page.
+    dropPreview();
+
     // A device-rate change posts a render whose report must not reach a
     // page that is gone.
     if (audioKernel != nullptr && audioKernel->delegate == this)

@@ -176,6 +176,14 @@ public:
     /** The call-out box open now (a pop-up's or the selector's), or null. */
     juce::Component* getOpenCallOut() const noexcept;
 
+    //==============================================================================
+    // Pop-ups (PlayerPagePopUps.cpp)
+
+    /** Closes the open pop-up's box, if any: what every command does first.
+        The pop-up goes (and runs its close hook) on a later turn of the
+        message loop. */
+    void dismissPopUp();
+
     /** The package name the media selector shows. */
     juce::String getPackageName() const;
 
@@ -187,6 +195,27 @@ public:
 
     /** The text shown when a video export is asked for while one runs. */
     static constexpr const char* exportRunningText = "A video export is already running. Please wait until it has finished.";
+
+    //==============================================================================
+    // The package selector. vevirAzidavavRequested halts playback and opens
+    // it over the dimmed page, closing any other box; nothing while one is
+    // open or while the page is not showing. A preview plays until its
+    // button is pressed again, another starts, the video plays, a package is
+    // chosen or the selector closes.
+
+    /** The size the selector asks for; its box shrinks to the display's work
+        area where that does not fit. */
+    static constexpr int selectorWidth = 960;
+    static constexpr int selectorHeight = 800;
+
+    /** True from the selector's opening until its pop-up is deleted. */
+    bool isSelectorOpen() const noexcept { return selectorOpen; }
+
+    /** Where the selector's box goes, in screen coordinates: the pop-up of
+        contentSize centred on the page (20 px above its centre) with the
+        box's border around it, moved inside workArea as far as it fits. */
+    static juce::Rectangle<int> selectorBoxBounds (juce::Rectangle<int> pageOnScreen, juce::Point<int> contentSize,
+                                                   int border, juce::Rectangle<int> workArea) noexcept;
 
 protected:
     //==============================================================================
@@ -217,8 +246,24 @@ protected:
         time. */
     void showPopUp (std::unique_ptr<PopUpBase> content, juce::Component* anchor, int height, std::function<void()> onClose);
 
+    /** Closes the box of that pop-up when it is the open one; a pop-up
+        already on its way out leaves a newer box alone. */
+    void closePopUp (juce::Component* popUp);
+
+    /** Stores a snapshot of the current history entry, when there is one to
+        copy (an opened project whose video failed to load has none). */
+    void takeSnapshot (const juce::String& name, juce::Colour colour);
+
     /** The selected package's tempo, or 0 without a package. */
     double selectedTempo() const noexcept;
+
+    /** The selector's close hook: the veil goes, the preview stops, and the
+        page takes the keys again when no other box has come. */
+    void selectorClosed();
+
+    /** Stops the preview and empties the preview song, which may render
+        from previewScore again (on a new output rate) as long as it exists. */
+    void dropPreview();
 
     /** The section of the project with that id, or null. */
     Section* findSection (int id) const;

@@ -5,6 +5,8 @@
 #include "PlayerPage.h"
 
 #include "model/project/ProjectDataController.h"
+#include "platform/files/SameFile.h"
+#include "platform/files/UserFolders.h"
 #include "services/assets/AssetManager.h"
 #include "services/files/ProjectFile.h"
 #include "services/files/RememberingFileChooser.h"
@@ -46,6 +48,13 @@ void PlayerPage::chooseVideoExportFile()
     if (url.isEmpty())
         return;
 
+    // Said before the dialog: a destination chosen now could not be used.
+    if (exportTask->isRunning())
+    {
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", exportRunningText);
+        return;
+    }
+
     haltPlayback();
     const auto* package = assetManager != nullptr ? assetManager->selectedPackage : nullptr;
     const auto name = proposedExportFileName (localFileOf (url), package != nullptr ? juce::String (package->name) : juce::String(), "mp4");
@@ -64,19 +73,31 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
     if (file.getFileName().isEmpty())
         return;
 
-    // The user confirmed the overwrite in the dialog. A link is removed
-    // first, so that it is replaced instead of written through; a plain file
-    // stays until the new one is complete, so that a failed write (a full
-    // disk) leaves it as it was.
-    if (file.isSymbolicLink())
-        file.deleteFile();
+    bool ok = false;
 
-    const auto ok = writeWav (file);
-
-    if (ok)
-        showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your audio file has been successfully exported.");
+    // The dialog's overwrite question does not protect the project's own
+    // video: a WAV written over it (by its path or another one, through a
+    // link) would destroy the user's video.
+    if (platform::isSameFile (file, localFileOf (controller->getVideoUrl())))
+    {
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", VideoExportTask::sourceIsDestination);
+    }
     else
-        showMessage (juce::MessageBoxIconType::WarningIcon, {}, "Audio file export failed.");
+    {
+        // The user confirmed the overwrite in the dialog. A link is removed
+        // first, so that it is replaced instead of written through; a plain
+        // file stays until the new one is complete, so that a failed write
+        // (a full disk) leaves it as it was.
+        if (file.isSymbolicLink())
+            file.deleteFile();
+
+        ok = writeWav (file);
+
+        if (ok)
+            showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your audio file has been successfully exported.");
+        else
+            showMessage (juce::MessageBoxIconType::WarningIcon, {}, "Audio file export failed.");
+    }
 
     juce::MessageManager::callAsync ([server = server,
                                       packageId = controller->getPackageId(),

@@ -233,6 +233,10 @@ void MainComponent::onBoardingFinished (ProjectDataController*)
     enableMenus();
     editorReady = true;
 
+    // The focus left with the sign-in fields: the editor's keys must work
+    // without a click on the page first.
+    playerPage->grabKeyboardFocus();
+
     if (! pendingProjectUrl.isEmpty())
         openProject (juce::URL (pendingProjectUrl));
 }

@@ -92,9 +92,10 @@ public:
             framework's default. */
         juce::String audioDeviceType;
 
-        /** Makes every file dialog of the program, the menus' and the editor
-            page's; empty for the system's own dialogs. */
-        MenuBar::ChooserFactory chooserFactory;
+        /** Makes every file dialog of the program, the editor page's
+            included; empty for the native dialogs. Tests hand in dialogs
+            that they answer themselves. */
+        ChooserFactory chooserFactory;
     };
 
     /** The program's setup: see Options. */

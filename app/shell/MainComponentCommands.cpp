@@ -238,21 +238,98 @@ void MainComponent::showRestoredProject()
 }
 
 //==============================================================================
-// The editor page's own commands. The page does not offer them yet: its
-// timeline, pop-ups and exports are still to come.
-void MainComponent::dismissPopUp() {}
-void MainComponent::showExportPopUp() {}
-void MainComponent::exportAudio() {}
-void MainComponent::exportVideo() {}
-void MainComponent::addSection() {}
-void MainComponent::removeSection() {}
-void MainComponent::reshuffleSection() {}
-void MainComponent::toggleBrandMelody() {}
-void MainComponent::importVideo() {}
-void MainComponent::selectVevirAzidavav() {}
-void MainComponent::openSnapshots() {}
-void MainComponent::openHistory() {}
-void MainComponent::takeSnapshot() {}
-void MainComponent::openVolume (int) {}
-void MainComponent::playPause() {}
-void MainComponent::stop() {}
+// The editor page's own commands: each acts as the page's control for it
+// does. Those of a section act on the section under the playhead, and do
+// nothing when there is none (no video, or the playhead past the end).
+void MainComponent::dismissPopUp()
+{
+    if (auto* box = playerPage->getOpenCallOut())
+        box->exitModalState (0);
+}
+
+void MainComponent::showExportPopUp()
+{
+    playerPage->exportRequested();
+}
+
+void MainComponent::exportAudio()
+{
+    playerPage->chooseAudioExportFile();
+}
+
+void MainComponent::exportVideo()
+{
+    playerPage->chooseVideoExportFile();
+}
+
+void MainComponent::addSection()
+{
+    playerPage->getVideoPlayer().transport.addSectionAtPlayhead();
+}
+
+void MainComponent::removeSection()
+{
+    auto& player = playerPage->getVideoPlayer();
+
+    if (auto* view = player.findSectionAt())
+        player.transport.removeSectionRequested (view, true);
+}
+
+void MainComponent::reshuffleSection()
+{
+    if (auto* view = playerPage->getVideoPlayer().findSectionAt())
+        playerPage->reshuffleSection (view->section);
+}
+
+void MainComponent::toggleBrandMelody()
+{
+    if (auto* view = playerPage->getVideoPlayer().findSectionAt())
+        playerPage->setSectionUsesTheme (! view->section->usesTheme, view->section);
+}
+
+void MainComponent::importVideo()
+{
+    playerPage->importVideoRequested();
+}
+
+void MainComponent::selectVevirAzidavav()
+{
+    playerPage->vevirAzidavavRequested();
+}
+
+void MainComponent::openSnapshots()
+{
+    playerPage->openHistoryPopUp (false, true);
+}
+
+void MainComponent::openHistory()
+{
+    playerPage->openHistoryPopUp (false, false);
+}
+
+void MainComponent::takeSnapshot()
+{
+    playerPage->openSnapshotPopUp();
+}
+
+void MainComponent::openVolume (int track)
+{
+    // As a click on the timeline's speaker button of the track: the pop-up
+    // points at that button.
+    auto& slider = playerPage->getVideoPlayer().transport.timelineSlider;
+
+    if (track == 0)
+        slider.volumeButton.triggerClick();
+    else if (track == 1)
+        slider.sourceVolumeButton.triggerClick();
+}
+
+void MainComponent::playPause()
+{
+    playerPage->getVideoPlayer().togglePlayPause();
+}
+
+void MainComponent::stop()
+{
+    playerPage->getVideoPlayer().stop();
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -68,6 +69,15 @@ struct EventPiece
     int fadeIndex = 0;
     float slope = 0.0f;
 };
+
+/** Whether two pieces add the same values at the same block positions: the
+    same data (sample data never changes while a song holds it), run and
+    fade. */
+bool addsTheSame (const EventPiece& a, const EventPiece& b) noexcept
+{
+    return a.from == b.from && a.to == b.to && a.source[0] == b.source[0] && a.source[1] == b.source[1]
+        && a.faded == b.faded && a.fadeIndex == b.fadeIndex && std::memcmp (&a.slope, &b.slope, sizeof (float)) == 0;
+}
 
 /**
     One event on its way through the render blocks. The arithmetic is that of
@@ -172,16 +182,16 @@ private:
 class PieceMixer
 {
 public:
-    void add (float* const* block, uint64_t channels, const std::vector<EventPiece>& pieces)
+    void add (float* const* block, uint64_t channels, const EventPiece* first, const EventPiece* last)
     {
         cuts.clear();
         starts.clear();
 
-        for (const auto& piece : pieces)
+        for (const auto* piece = first; piece != last; ++piece)
         {
-            cuts.push_back (piece.from);
-            cuts.push_back (piece.to);
-            starts.push_back (&piece);
+            cuts.push_back (piece->from);
+            cuts.push_back (piece->to);
+            starts.push_back (piece);
         }
 
         std::sort (cuts.begin(), cuts.end());
@@ -232,6 +242,75 @@ private:
 } // namespace
 
 //==============================================================================
+/** What the last render from silence wrote into track 0: the pieces of every
+    block and the range of its sums before scaling, and the scale. */
+struct Song::RenderRecord
+{
+    uint64_t length = 0;
+    uint64_t channels = 0;
+    const float* buffer = nullptr;   ///< track 0's first channel then
+    int fade = 0;
+    float fadeSlope = 0.0f;
+    float largest = 0.0f;
+
+    std::vector<EventPiece> pieces;     ///< block after block
+    std::vector<size_t> firstPieces;    ///< each block's first piece, then the end
+    std::vector<float> lows, highs;     ///< each block's range before scaling
+
+    bool describesTheSameTrack (const RenderRecord& other) const noexcept
+    {
+        return length == other.length && channels == other.channels && buffer == other.buffer && fade == other.fade
+            && std::memcmp (&fadeSlope, &other.fadeSlope, sizeof (float)) == 0;
+    }
+
+    bool blockAddsTheSame (size_t index, const EventPiece* first, const EventPiece* last) const noexcept
+    {
+        const auto* recorded = pieces.data() + firstPieces[index];
+        const auto* recordedEnd = pieces.data() + firstPieces[index + 1];
+        return std::equal (first, last, recorded, recordedEnd, addsTheSame);
+    }
+
+    /** Sums block index again from its pieces, scales and fades it as
+        scaleAndFadeEnd would, and writes it into the track. */
+    void writeBlock (size_t index, Track& track, float* const* blockChannels, PieceMixer& mixer) const
+    {
+        const auto blockStart = static_cast<int64_t> (index) * renderBlockSize;
+        const auto blockEnd = std::min (static_cast<int64_t> (length), blockStart + renderBlockSize);
+        const auto count = static_cast<int> (blockEnd - blockStart);
+        const auto fadeStart = static_cast<int64_t> (length) - fade;
+        const auto fadeFrom = std::max (blockStart, fadeStart);
+
+        for (uint64_t ch = 0; ch < channels; ++ch)
+            vectorZero (blockChannels[ch], count);
+
+        mixer.add (blockChannels, channels, pieces.data() + firstPieces[index], pieces.data() + firstPieces[index + 1]);
+
+        // The arithmetic of scaleAndFadeEnd, a block at a time.
+        for (uint64_t ch = 0; ch < channels; ++ch)
+        {
+            if (largest > 0.0f)
+                divideSamples (blockChannels[ch], count, largest);
+
+            if (fadeFrom < blockEnd)
+                fadeSamples (blockChannels[ch] + (fadeFrom - blockStart), static_cast<int> (blockEnd - fadeFrom),
+                             static_cast<int> (fadeFrom - fadeStart), fadeSlope);
+
+            storeSamples (track.getChannel (ch) + blockStart, blockChannels[ch], count);
+        }
+    }
+};
+
+namespace
+{
+/** The most pieces a render keeps for the next one: a few for every
+    block of a normal song. */
+size_t largestRecord (uint64_t length)
+{
+    return static_cast<size_t> (length / 128) + 4096;
+}
+} // namespace
+
+//==============================================================================
 Song::Song (SongDelegate* songDelegate, std::shared_ptr<ResampledSampleCache> cache)
     : delegate (songDelegate)
     , scratch (static_cast<size_t> (scratchSize), 0.0f)
@@ -252,6 +331,7 @@ void Song::setFormat (uint64_t channels, double rate)
     numChannels = channels;
     sampleRate = rate;
     length = 0;
+    lastRender.reset();
     renderedSamples.clear();
 
     for (auto& track : tracks)
@@ -267,6 +347,8 @@ void Song::takeTrackBuffers (Song& previous)
         tracks[i]->takeBuffersFrom (*previous.tracks[i]);
 
     previous.length = 0;
+    previous.lastRender.reset();
+    lastRender.reset();
 }
 
 void Song::setLength (double seconds)
@@ -283,6 +365,7 @@ void Song::resize (double seconds, bool musicFollows)
     // must not leave a song longer than its buffers.
     length = 0;
     duration = 0.0;
+    lastRender.reset();
 
     // Track 0 of a song whose music is rendered next gets every sample
     // written by that render: it need not be cleared first.
@@ -346,6 +429,14 @@ void Song::rerender (int historyEvent)
     renderTrack (Start::fromSilence, historyEvent);
 }
 
+void Song::renderScore (int historyEvent)
+{
+    if (arranger != nullptr)
+        arranger->eventCursor = 0;
+
+    renderTrack (Start::fromSilence, historyEvent);
+}
+
 void Song::render (int historyEvent)
 {
     renderTrack (Start::fromContent, historyEvent);
@@ -354,7 +445,7 @@ void Song::render (int historyEvent)
 void Song::renderTrack (Start start, int historyEvent)
 {
     if (arranger != nullptr)
-        scaleAndFadeEnd (renderEvents (start));
+        renderEvents (start);
 
     delegate->trackChanged (0, historyEvent);
 }
@@ -384,13 +475,18 @@ void Song::reshufflePart (Package& package, int partIndex, int historyEvent)
 }
 
 //==============================================================================
-float Song::renderEvents (Start start)
+void Song::renderEvents (Start start)
 {
     auto& track = *tracks.at (0);
     const auto channels = std::min<uint64_t> (track.getNumChannels(), 2);
 
-    // The samples of this render; those of the last one stay alive until it
-    // has found its own, so that an edit reads no file again.
+    // Whatever happens on the way, track 0 no longer holds what the last
+    // render recorded.
+    const auto previous = std::move (lastRender);
+
+    // The samples of this render. Those of the last one stay alive until it
+    // is done, so that an edit reads no file again, and so that the data of
+    // an unchanged event is the same data as before.
     std::vector<ResampledSampleCache::Data> used;
     std::map<const Sample*, const ResampledSample*> found;
     std::vector<PlacedEvent> events;
@@ -429,11 +525,12 @@ float Song::renderEvents (Start start)
             events.emplace_back (*known->second, sample.sampleType == SampleType::loop, span, events.size());
     }
 
-    renderedSamples = std::move (used);
-
     // A track without channels has nothing to hold.
     if (channels == 0)
-        return 0.0f;
+    {
+        renderedSamples = std::move (used);
+        return;
+    }
 
     // Events join the blocks in order of their first sample and are added in
     // score order.
@@ -447,19 +544,60 @@ float Song::renderEvents (Start start)
     auto next = waiting.begin();
     std::vector<PlacedEvent*> active;
     const auto total = static_cast<int64_t> (length);
+    const auto fade = endFade();
+
+    auto record = std::make_unique<RenderRecord>();
+    record->length = length;
+    record->channels = channels;
+    record->buffer = track.getChannel (0);
+    record->fade = fade.first;
+    record->fadeSlope = fade.second;
+
+    // A render from silence over the same track as the last one sums only
+    // the blocks whose pieces changed; the others hold what they held.
+    const auto sparing = start == Start::fromSilence && previous != nullptr && previous->describesTheSameTrack (*record);
 
     // The block's channels are summed here, where they stay in the core's
     // cache, and written to the track once.
     std::vector<float> block (static_cast<size_t> (channels) * static_cast<size_t> (renderBlockSize));
     float* const blockChannels[] = { block.data(), block.data() + (channels > 1 ? renderBlockSize : 0) };
-    float low = 0.0f, high = 0.0f;
-    std::vector<EventPiece> pieces;
+    std::vector<bool> changed;
     PieceMixer mixer;
+
+    auto& pieces = record->pieces;
+    const auto blocks = static_cast<size_t> ((total + renderBlockSize - 1) / renderBlockSize);
+    record->firstPieces.reserve (blocks + 1);
+    record->lows.reserve (blocks);
+    record->highs.reserve (blocks);
 
     for (int64_t blockStart = 0; blockStart < total; blockStart += renderBlockSize)
     {
+        const auto index = static_cast<size_t> (blockStart / renderBlockSize);
         const auto blockEnd = std::min (total, blockStart + renderBlockSize);
         const auto count = static_cast<int> (blockEnd - blockStart);
+
+        active.erase (std::remove_if (active.begin(), active.end(), [blockStart] (auto* e) { return e->end() <= blockStart; }),
+                      active.end());
+
+        for (; next != waiting.end() && (*next)->first() < blockEnd; ++next)
+            active.insert (std::upper_bound (active.begin(), active.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
+                           *next);
+
+        const auto firstPiece = pieces.size();
+        record->firstPieces.push_back (firstPiece);
+
+        for (auto* event : active)
+            event->addPieces (pieces, blockStart, blockEnd);
+
+        if (sparing && previous->blockAddsTheSame (index, pieces.data() + firstPiece, pieces.data() + pieces.size()))
+        {
+            changed.push_back (false);
+            record->lows.push_back (previous->lows[index]);
+            record->highs.push_back (previous->highs[index]);
+            continue;
+        }
+
+        changed.push_back (true);
 
         for (uint64_t ch = 0; ch < channels; ++ch)
         {
@@ -469,25 +607,21 @@ float Song::renderEvents (Start start)
                 std::copy_n (track.getChannel (ch) + blockStart, count, blockChannels[ch]);
         }
 
-        active.erase (std::remove_if (active.begin(), active.end(), [blockStart] (auto* e) { return e->end() <= blockStart; }),
-                      active.end());
-
-        for (; next != waiting.end() && (*next)->first() < blockEnd; ++next)
-            active.insert (std::upper_bound (active.begin(), active.end(), *next, [] (auto* a, auto* b) { return a->order < b->order; }),
-                           *next);
-
-        pieces.clear();
-
-        for (auto* event : active)
-            event->addPieces (pieces, blockStart, blockEnd);
-
-        mixer.add (blockChannels, channels, pieces);
+        mixer.add (blockChannels, channels, pieces.data() + firstPiece, pieces.data() + pieces.size());
+        float low = 0.0f, high = 0.0f;
 
         for (uint64_t ch = 0; ch < channels; ++ch)
-        {
             extendRange (blockChannels[ch], count, low, high);
+
+        record->lows.push_back (low);
+        record->highs.push_back (high);
+
+        // Spared renders write their changed blocks once the scale is known.
+        if (sparing)
+            continue;
+
+        for (uint64_t ch = 0; ch < channels; ++ch)
             storeSamples (track.getChannel (ch) + blockStart, blockChannels[ch], count);
-        }
 
         // Channels past the first two get no events.
         if (start == Start::fromSilence)
@@ -495,18 +629,53 @@ float Song::renderEvents (Start start)
                 vectorZero (track.getChannel (ch) + blockStart, count);
     }
 
+    record->firstPieces.push_back (pieces.size());
+
     // By magnitude: the loudest sample of either sign becomes exactly 1 (or
     // -1), so nothing passes full scale.
-    return std::max ({ 0.0f, high, -low });
+    auto largest = 0.0f;
+
+    for (size_t b = 0; b < record->lows.size(); ++b)
+        largest = std::max ({ largest, record->highs[b], -record->lows[b] });
+
+    record->largest = largest;
+
+    if (sparing)
+    {
+        // Every block is written again when the scale changed: what it holds
+        // was divided by the old one.
+        const auto sameScale = std::memcmp (&largest, &previous->largest, sizeof (float)) == 0;
+
+        for (size_t b = 0; b < changed.size(); ++b)
+            if (changed[b] || ! sameScale)
+                record->writeBlock (b, track, blockChannels, mixer);
+    }
+    else
+    {
+        scaleAndFadeEnd (largest);
+    }
+
+    // A record of very many pieces (loops of a few samples) would cost more
+    // memory than it saves time.
+    if (start == Start::fromSilence && pieces.size() <= largestRecord (length))
+        lastRender = std::move (record);
+
+    renderedSamples = std::move (used);
+}
+
+std::pair<int, float> Song::endFade() const
+{
+    const auto total = static_cast<int> (length);
+    const auto twoBeats = bpm > 0.0 ? samplePosition (2.0, bpm, sampleRate) : 0;
+    const auto fade = std::min (twoBeats, total);
+    return { fade, fade > 0 ? static_cast<float> (-1.0 / fade) : 0.0f };
 }
 
 void Song::scaleAndFadeEnd (float largest)
 {
     auto& track = *tracks.at (0);
     const auto total = static_cast<int> (length);
-    const auto twoBeats = bpm > 0.0 ? samplePosition (2.0, bpm, sampleRate) : 0;
-    const auto fade = std::min (twoBeats, total);
-    const auto slope = fade > 0 ? static_cast<float> (-1.0 / fade) : 0.0f;
+    const auto [fade, slope] = endFade();
 
     for (uint64_t ch = 0; ch < numChannels; ++ch)
     {
@@ -612,12 +781,9 @@ bool Song::renderAtRate (double rate)
     setFormat (numChannels, rate);
     resize (duration, arranger != nullptr);
 
+    // The events stay as they are: a new layout would move the phrases.
     if (arranger != nullptr)
-    {
-        // The events stay as they are: a new layout would move the phrases.
-        arranger->eventCursor = 0;
-        renderTrack (Start::fromSilence, 0);
-    }
+        renderScore (0);
 
     const auto reloaded = sourceFile != juce::File() && loadSourceAudio (sourceFile);
     setPlayPosition (static_cast<float> (seconds));

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Package;
@@ -106,6 +107,12 @@ public:
     /** Lays the score's events out again, clears track 0 and renders it. */
     void rerender (int historyEvent);
 
+    /** Renders track 0 again from the score's events as they stand, without
+        a new layout (after events were changed in place), and reports
+        trackChanged (0, historyEvent). Only the report happens without an
+        arranger. */
+    void renderScore (int historyEvent);
+
     /** Renders the events from the arranger's cursor into track 0 (added to
         what it holds), then normalises, fades the end and reports. Without
         an arranger (a song generated with 0 seconds) only the report
@@ -191,9 +198,12 @@ private:
         fromContent      ///< the events are added to track 0's content
     };
 
+    struct RenderRecord;
+
     void resize (double seconds, bool musicFollows);
     void renderTrack (Start start, int historyEvent);
-    float renderEvents (Start start);
+    void renderEvents (Start start);
+    std::pair<int, float> endFade() const;
     void scaleAndFadeEnd (float largest);
 
     SongDelegate* delegate;
@@ -209,6 +219,7 @@ private:
     juce::File sourceFile;
     std::shared_ptr<ResampledSampleCache> sampleCache;
     std::vector<ResampledSampleCache::Data> renderedSamples;   ///< kept for the next render
+    std::unique_ptr<RenderRecord> lastRender;                   ///< what track 0 holds, while it does
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)
 };

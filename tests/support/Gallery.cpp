@@ -25,4 +25,29 @@ juce::Image saveComponent (const juce::String& name, juce::Component& component)
     save (name, image);
     return image;
 }
+juce::Image saveComponentWithWindows (const juce::String& name, juce::Component& component)
+{
+    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+
+    {
+        juce::Graphics g (image);
+        const auto origin = component.getScreenPosition();
+        auto& desktop = juce::Desktop::getInstance();
+
+        // The desktop lists its windows from the back to the front.
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = desktop.getComponent (i);
+
+            if (window == nullptr || window == component.getTopLevelComponent() || ! window->isVisible())
+                continue;
+
+            const auto at = window->getScreenPosition() - origin;
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), at.x, at.y);
+        }
+    }
+
+    save (name, image);
+    return image;
+}
 } // namespace gallery

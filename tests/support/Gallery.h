@@ -18,4 +18,9 @@ void save (const juce::String& name, const juce::Image& image);
 /** Paints component (at its current size, with its children) into an image
     at scale 1 and saves it; returns the image for further checks. */
 juce::Image saveComponent (const juce::String& name, juce::Component& component);
+
+/** As saveComponent, with the windows of its own that float over the
+    component (call-out boxes, message boxes) painted in at their places on
+    the screen, as a person sees them. */
+juce::Image saveComponentWithWindows (const juce::String& name, juce::Component& component);
 } // namespace gallery

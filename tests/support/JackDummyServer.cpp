@@ -1,5 +1,7 @@
 #include "JackDummyServer.h"
 
+#include "ChildProcesses.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -116,25 +118,6 @@ juce::String JackDummyServer::getOutput() const
 
 void JackDummyServer::stop()
 {
-    if (processId <= 0)
-        return;
-
-    ::kill (processId, SIGTERM);
-
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (::waitpid (processId, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill (processId, SIGKILL);
-            ::waitpid (processId, &status, 0);
-            break;
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
+    childprocesses::terminateAndReap (processId);
     processId = -1;
 }

@@ -1,5 +1,7 @@
 #include "LocalService.h"
 
+#include "ChildProcesses.h"
+
 #include <juce_events/juce_events.h>
 
 #include <arpa/inet.h>
@@ -118,6 +120,19 @@ LocalService::User LocalService::defaultUser()
     return { "anna@example.test", "open sesame", { { "firstName", "Anna" }, { "lastName", "Berg" }, { "isSuperUser", true } } };
 }
 
+std::vector<LocalService::User> LocalService::demoUsers()
+{
+    const auto file = juce::File (VELMORA_TEST_TOOLS_DIR).getChildFile ("service/demo-users.json");
+    const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
+    std::vector<User> users;
+
+    for (const auto& user : json.at ("users"))
+        users.push_back ({ user.at ("mail"), user.at ("password"),
+                           { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
+
+    return users;
+}
+
 LocalService::LocalService() : LocalService (Options {})
 {
 }
@@ -229,27 +244,8 @@ LocalService::~LocalService()
 
 void LocalService::stop()
 {
-    if (processId > 0)
-    {
-        ::kill (processId, SIGTERM);
-
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-        while (::waitpid (processId, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                ::kill (processId, SIGKILL);
-                ::waitpid (processId, &status, 0);
-                break;
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-
-        processId = -1;
-    }
+    childprocesses::terminateAndReap (processId);
+    processId = -1;
 
     if (folder != juce::File() && std::getenv ("VELMORA_KEEP_TEST_FILES") == nullptr)
         folder.deleteRecursively();

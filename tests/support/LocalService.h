@@ -60,6 +60,10 @@ public:
     /** Anna, the default user: "anna@example.test" / "open sesame". */
     static User defaultUser();
 
+    /** The users of the demo service that the README's run command starts
+        (tools/service/demo-users.json). */
+    static std::vector<User> demoUsers();
+
     LocalService();
     explicit LocalService (Options options);
     ~LocalService();

@@ -1,6 +1,7 @@
 #include "support/PlayerPageHarness.h"
 
 #include "platform/video/LinuxVideoComponent.h"
+#include "support/PopUpHarness.h"
 
 PlayerPageHarness::PlayerPageHarness()
     : PlayerPageHarness (Options())
@@ -8,6 +9,7 @@ PlayerPageHarness::PlayerPageHarness()
 }
 
 PlayerPageHarness::PlayerPageHarness (Options options)
+    : keyMappings (options.keyMappings)
 {
     catalogue.selectTempo (options.tempo);
     controller.setPackageId (catalogue.assets.selectedPackage->id);
@@ -52,6 +54,12 @@ PlayerPageHarness::~PlayerPageHarness()
             box->exitModalState (0);
 
     page.reset();
+
+    // A box the page dismissed goes on a later turn of the message loop, and
+    // it uses the test's look until then.
+    waitUntil ([]
+               { return PopUpHarness::countOpenBoxes() == 0; },
+               3000);
     window.removeFromDesktop();
 }
 

@@ -35,6 +35,10 @@ public:
 
         /** The package selected at start, by tempo. */
         int tempo = 120;
+
+        /** The command keys the page attaches to its pop-ups' boxes (not
+            owned; null: none). */
+        juce::KeyPressMappingSet* keyMappings = nullptr;
     };
 
     PlayerPageHarness();
@@ -43,7 +47,7 @@ public:
 
     // PlayerPageDelegate
     void saveRequested() override { ++saves; }
-    juce::KeyPressMappingSet* getKeyMappings() override { return nullptr; }
+    juce::KeyPressMappingSet* getKeyMappings() override { return keyMappings; }
 
     /** Imports the file through the video dialog and waits until the song
         is rebuilt for it; the fake backend reports the given length. */
@@ -77,4 +81,5 @@ public:
     ScriptedFileChooser* videoExportChooser = nullptr;
     std::unique_ptr<PlayerPage> page;
     int saves = 0;
+    juce::KeyPressMappingSet* keyMappings = nullptr;
 };

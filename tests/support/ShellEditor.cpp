@@ -16,11 +16,12 @@ Package makePackage (int id, const char* name, int tempo)
     return package;
 }
 
-MainComponent::Options editorOptions (Server& server)
+MainComponent::Options editorOptions (Server& server, ScriptedChoosers& choosers)
 {
     MainComponent::Options options;
     options.server = &server;
     options.openAudioDevice = false;
+    options.chooserFactory = choosers.factory();
     return options;
 }
 } // namespace
@@ -32,8 +33,7 @@ ShellEditor::ShellEditor()
     packages.push_back (makePackage (1, "First Light", 90));
     packages.push_back (makePackage (2, "Second Wind", 120));
 
-    main = std::make_unique<MainComponent> (editorOptions (server));
-    main->setChooserFactory (choosers.factory());
+    main = std::make_unique<MainComponent> (editorOptions (server, choosers));
     main->quitApplication = [this]
     { ++quits; };
 
@@ -88,11 +88,11 @@ std::vector<HistoryActionType> ShellEditor::historyTypes()
     return types;
 }
 
-juce::File ShellEditor::makeVideo (const juce::String& name)
+juce::File ShellEditor::makeVideo (const juce::String& name, double seconds)
 {
     const auto file = folder.getChildFile (name);
     testmedia::MediaSpec spec;
-    spec.seconds = 3.0;
+    spec.seconds = seconds;
     spec.audioCodec = "aac";
     testmedia::makeMedia (file, spec);
     return file;

@@ -11,7 +11,8 @@
 /**
     A main component brought to the editor page the way the onboarding hands
     over, with two packages (ids 1 and 2) in its asset manager, file dialogs
-    answered by the test and a quit that is only counted. No audio device.
+    (the editor page's too) answered by the test and a quit that is only
+    counted. No audio device.
     Display suites only (call prepareBareXServer() first); message thread.
 */
 class ShellEditor
@@ -48,9 +49,9 @@ public:
     /** The history's entry types, oldest first. */
     std::vector<HistoryActionType> historyTypes();
 
-    /** A fresh video file of a few seconds (made with ffmpeg) in the test's
-        folder. */
-    juce::File makeVideo (const juce::String& name);
+    /** A fresh video file (made with ffmpeg, with a sound track) in the
+        test's folder. */
+    juce::File makeVideo (const juce::String& name, double seconds = 3.0);
 
     juce::File folder;
     LocalService service;

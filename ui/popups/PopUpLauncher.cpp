@@ -4,9 +4,18 @@
 
 PopUpLauncher::~PopUpLauncher()
 {
+    // The boxes still alive are deleted later, after the area whose look
+    // they borrowed may have gone with the owner.
     for (auto& popUp : shownPopUps)
-        if (popUp != nullptr)
-            popUp->onClose = nullptr;
+    {
+        if (popUp == nullptr)
+            continue;
+
+        popUp->onClose = nullptr;
+
+        if (auto* box = popUp->findParentComponentOfClass<juce::CallOutBox>())
+            box->setLookAndFeel (nullptr);
+    }
 
     dismiss();
 }

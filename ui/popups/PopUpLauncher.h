@@ -21,7 +21,8 @@
     The owner (the page) keeps the launcher as a member. Its destructor
     disarms the close hooks of every pop-up it showed that still exists and
     dismisses the open box: at quit JUCE deletes a box still open after the
-    page is gone, and the hook must not run then. The pop-ups' other
+    page is gone, and the hook must not run then, nor the box keep the look
+    it borrowed from the page. The pop-ups' other
     callbacks are the owner's to guard (capture the page as a
     juce::Component::SafePointer): a pop-up may report once more between
     its dismissal and its deletion.

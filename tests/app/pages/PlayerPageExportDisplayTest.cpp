@@ -179,21 +179,35 @@ TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIs
 
     size_t reports = 0;
 
-    for (const auto& c : cases)
+    // Neither export writes over the project's video, whatever the dialog
+    // was told: the WAV's overwrite question would not save it either.
+    for (const auto* kind : { "video", "audio" })
     {
-        SCOPED_TRACE (c.name);
-        harness->page->chooseVideoExportFile();
-        harness->videoExportChooser->answer (c.destination);
+        const auto video = juce::String (kind) == "video";
 
-        auto* box = messageboxes::waitFor ("Export failure", 30000);
-        ASSERT_NE (box, nullptr);
-        EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
-        messageboxes::closeAll();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (kind) + ", " + c.name);
+            if (video)
+                harness->page->chooseVideoExportFile();
+            else
+                harness->page->chooseAudioExportFile();
 
-        juce::MemoryBlock now;
-        ASSERT_TRUE (clip.loadFileAsData (now));
-        EXPECT_TRUE (now == original);
-        EXPECT_EQ (exportReports (++reports).back()["result"], "1");
+            (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.destination);
+
+            auto* box = messageboxes::waitFor ("Export failure", 30000);
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
+            messageboxes::closeAll();
+
+            juce::MemoryBlock now;
+            ASSERT_TRUE (clip.loadFileAsData (now));
+            EXPECT_TRUE (now == original);
+
+            const auto report = exportReports (++reports).back();
+            EXPECT_EQ (report["exportType"], kind);
+            EXPECT_EQ (report["result"], "1");
+        }
     }
 
     ASSERT_TRUE (clip.moveFileTo (folder.getChildFile ("moved.mp4")));
@@ -217,17 +231,20 @@ TEST_F (PlayerPageExportDisplay, WithoutAVideoTheExportsDoNothingAndASecondVideo
     harness->videoExportChooser->answer (folder.getChildFile ("one.mp4"));
     ASSERT_TRUE (harness->page->isExportingVideo());
 
+    // The second is refused before its dialog asks for a destination.
+    const auto dialogs = harness->videoExportChooser->starts.size();
     harness->page->chooseVideoExportFile();
-    harness->videoExportChooser->answer (folder.getChildFile ("two.mp4"));
+    EXPECT_FALSE (harness->videoExportChooser->isOpen());
+    EXPECT_EQ (harness->videoExportChooser->starts.size(), dialogs);
 
-    ASSERT_NE (messageboxes::waitFor ({}), nullptr);
-    EXPECT_TRUE (messageboxes::openTitles().contains ("Export failure"));
+    auto* box = messageboxes::waitFor ("Export failure");
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (messageboxes::message (*box), PlayerPage::exportRunningText);
 
     ASSERT_TRUE (harness->waitUntil ([&]
                                      { return ! harness->page->isExportingVideo(); },
                                      30000));
     EXPECT_TRUE (folder.getChildFile ("one.mp4").existsAsFile());
-    EXPECT_FALSE (folder.getChildFile ("two.mp4").exists());
 }
 
 TEST_F (PlayerPageExportDisplay, DestroyingThePageDuringAMergeEndsCleanly)
@@ -249,9 +266,16 @@ TEST_F (PlayerPageExportDisplay, DestroyingThePageDuringAMergeEndsCleanly)
     EXPECT_EQ (harness->kernel.delegate, nullptr);
 }
 
-TEST_F (PlayerPageExportDisplay, AFiveMinuteVideoIsImportedEditedAndExported)
+TEST_F (PlayerPageExportDisplay, ALongVideoIsImportedEditedAndExported)
 {
-    const auto clip = importClip ("holiday.mp4", 300.0);
+    // Five minutes; one under the sanitizers, which make the merge several
+    // times slower without finding more in a longer video.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double seconds = 60.0;
+#else
+    constexpr double seconds = 300.0;
+#endif
+    const auto clip = importClip ("holiday.mp4", seconds);
     auto& controller = harness->controller;
     ASSERT_EQ (controller.getNumSections(), 5);
 
@@ -266,12 +290,12 @@ TEST_F (PlayerPageExportDisplay, AFiveMinuteVideoIsImportedEditedAndExported)
 
     harness->page->chooseVideoExportFile();
     harness->videoExportChooser->answer (folder.getChildFile ("holiday - out.mp4"));
-    auto* box = messageboxes::waitFor ({}, 60000);
+    auto* box = messageboxes::waitFor ({}, 120000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (messageboxes::message (*box), "Your video file has been successfully exported.");
 
     const auto output = testmedia::probeMedia (folder.getChildFile ("holiday - out.mp4"));
     ASSERT_EQ (output.streams.size(), 2u);
-    EXPECT_NEAR (output.streams[1].decodedSeconds(), 300.0, 0.5);
+    EXPECT_NEAR (output.streams[1].decodedSeconds(), seconds, 0.5);
     EXPECT_EQ (exportReports (2).size(), 2u);
 }

@@ -237,24 +237,10 @@ TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
 
 namespace
 {
-/** The users of the demo service, as the README's run command serves them. */
-std::vector<LocalService::User> demoUsers()
-{
-    const auto file = juce::File (VELMORA_SOURCE_DIR).getChildFile ("tools/service/demo-users.json");
-    const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
-    std::vector<LocalService::User> users;
-
-    for (const auto& user : json.at ("users"))
-        users.push_back ({ user.at ("mail"), user.at ("password"),
-                           { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
-
-    return users;
-}
-
 LocalService::Options demoService()
 {
     LocalService::Options options;
-    options.users = demoUsers();
+    options.users = LocalService::demoUsers();
     options.catalogueFolder = generatedTestCatalogue();
     return options;
 }
@@ -300,6 +286,11 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
     EXPECT_TRUE (isChild (main, main.getPlayerPage()));
     EXPECT_TRUE (main.getMenuBarComponent()->isVisible());
     EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
+
+    // The sign-in fields are gone with their page: the editor's keys work
+    // at once, without a click on the page first.
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return main.getPlayerPage().hasKeyboardFocus (true); }, 3000));
+    EXPECT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (main.getProjectDataController().getPackageId(), 1);
     EXPECT_EQ (main.getUserAccount().mail, "demo@velmora.local");
     EXPECT_EQ (main.getSettings()->getMail(), "demo@velmora.local");

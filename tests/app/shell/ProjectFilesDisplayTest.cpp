@@ -271,6 +271,37 @@ TEST_F (ProjectFilesDisplay, AMovedVideoIsFoundAgain)
     EXPECT_EQ (urlOf (moved).toStdString(), stored.at ("videoUrl").get<std::string>());
 }
 
+TEST_F (ProjectFilesDisplay, AProjectFileThatCannotTakeTheFoundVideoIsReported)
+{
+    const auto video = editor->makeVideo ("trip.mp4");
+    editor->importVideo (video);
+    const auto projectFile = editor->folder.getChildFile ("trip.zelq");
+    saveAs (projectFile);
+    editor->invoke (MenuCommandId::newProject);
+    const auto moved = editor->folder.getChildFile ("moved.mp4");
+    ASSERT_TRUE (video.moveFileTo (moved));
+    const auto before = stateOf (*editor);
+
+    editor->main->openProject (juce::URL (projectFile));
+    auto* box = expectBox ("Missing video URL.", "We couldn't find the video.");
+    ASSERT_NE (nullptr, box);
+    messageboxes::press (*box, "Retrieve video");
+
+    // While the dialog is open a folder takes the project file's place: the
+    // found video cannot be written into it.
+    ASSERT_TRUE (projectFile.deleteFile());
+    ASSERT_TRUE (projectFile.createDirectory());
+    editor->answer (fileChooserKinds::missingVideo, moved);
+
+    box = messageboxes::waitFor ("Couldn't save the file!", 3000);
+    ASSERT_NE (nullptr, box);
+    EXPECT_TRUE (messageboxes::message (*box).contains (projectFile.getFullPathName()));
+    messageboxes::press (*box, "OK");
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
+    EXPECT_TRUE (stateOf (*editor) == before);
+    EXPECT_TRUE (projectFile.isDirectory());
+}
+
 TEST_F (ProjectFilesDisplay, AFailedSaveIsReportedAndChangesNothing)
 {
     const auto video = editor->makeVideo ("clip.mp4");

@@ -1,0 +1,255 @@
+// The program's start-up as a user sees it, against the local service
+// serving the generated test catalogue and the demo account:
+//  - BM_ProgramStartToSignInWindow: the built program started as a new
+//    process until its window (the sign-in page) is mapped on the display;
+//  - BM_SignInPageDrawn: in this process, the main window made and its
+//    sign-in page painted once (the share of the above after JUCE is up);
+//  - BM_SignInToEditorWithCatalogueInStore: from pressing Login until the
+//    editor page is shown and painted, with every pack already in the store
+//    (the catalogue check finds nothing to fetch).
+// All three need a display (run under xvfb-run); without one they are
+// skipped. Every folder the program writes lies in a scratch sandbox.
+
+#include "app/pages/LoginPage.h"
+#include "app/shell/JUCEVideoPlayerApplication.h"
+#include "app/shell/MainComponent.h"
+#include "services/web/Server.h"
+
+#include "catalogue/TestCatalogue.h"
+#include "support/BareXServer.h"
+#include "support/LocalService.h"
+#include "support/ProgramProcess.h"
+#include "support/XWindowWatch.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+juce::File scratch (const char* name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {}, false);
+
+    if (! folder.createDirectory())
+        throw std::runtime_error ("cannot make a scratch folder");
+
+    return folder;
+}
+
+/** The demo service of the README's walk-through: the generated catalogue
+    and the demo account. Made once for the process. */
+LocalService& demoService()
+{
+    static std::unique_ptr<LocalService> service = []
+    {
+        const auto catalogueFolder = scratch ("velmora-bench-catalogue");
+
+        if (! writeTestCatalogue (catalogueFolder).wasOk())
+            throw std::runtime_error ("cannot write the test catalogue");
+
+        LocalService::Options options;
+        options.users = LocalService::demoUsers();
+        options.catalogueFolder = catalogueFolder;
+        return std::make_unique<LocalService> (options);
+    }();
+
+    return *service;
+}
+
+/** Points the XDG folders of this process at a sandbox before the program's
+    folders are first read (they are read once per process); a folder that
+    another benchmark of this program already pointed at a sandbox stays. */
+void useSandboxFolders()
+{
+    static const bool done = []
+    {
+        const auto home = scratch ("velmora-bench-home");
+
+        for (const auto* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
+        {
+            const auto* value = std::getenv (name);
+
+            if (value == nullptr || ! juce::String (value).contains ("velmora-bench"))
+                ::setenv (name, home.getChildFile (name).getFullPathName().toRawUTF8(), 1);
+        }
+
+        return true;
+    }();
+
+    juce::ignoreUnused (done);
+}
+
+/** A display to open windows on (a bare X server made ready for JUCE). */
+bool hasDisplay()
+{
+    return prepareBareXServer();
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+MainComponent::Options programOptions (Server& server)
+{
+    MainComponent::Options options;
+    options.server = &server;
+    options.openAudioDevice = false;
+    return options;
+}
+
+/** Paints whatever the window has waiting, as its next frame would. */
+void drawNow (juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        peer->performAnyPendingRepaintsNow();
+}
+
+/** Signs in with the demo account on a new window and waits for the editor;
+    the seconds from the Login press to the editor page painted, or a
+    negative value when the editor did not come. */
+double signInToEditor (Server& server)
+{
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", programOptions (server));
+    auto& main = window.getMainComponent();
+    auto& login = main.getLoginPage();
+    drawNow (window);
+
+    const auto user = LocalService::demoUsers().front();
+    login.emailEditor.setText (juce::String::fromUTF8 (user.mail.c_str()));
+    login.passwordEditor.setText (juce::String::fromUTF8 (user.password.c_str()));
+
+    const auto started = Clock::now();
+    login.loginButton.triggerClick();
+
+    if (! pumpUntil ([&main]
+                     { return main.isEditorReady(); },
+                     60000))
+        return -1.0;
+
+    drawNow (window);
+    return std::chrono::duration<double> (Clock::now() - started).count();
+}
+
+void BM_ProgramStartToSignInWindow (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    XWindowWatch watch;
+    auto& service = demoService();
+
+    for (auto _ : state)
+    {
+        const auto home = scratch ("velmora-bench-program");
+        const ProgramProcess::Environment environment{
+            { "HOME", home.getFullPathName().toStdString() },
+            { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() },
+            { "XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toStdString() },
+            { "XDG_RUNTIME_DIR", std::nullopt },
+            { "TMPDIR", home.getFullPathName().toStdString() },
+            { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() },
+        };
+
+        watch.takeShownWindows();
+        const auto started = Clock::now();
+        ProgramProcess program ({}, home, environment);
+
+        if (! program.wasStarted() || ! watch.waitForWindowOf (program.getProcessId(), 30000))
+        {
+            state.SkipWithError ("the program showed no window");
+            return;
+        }
+
+        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - started).count());
+        program.kill();
+        home.deleteRecursively();
+    }
+}
+
+void BM_SignInPageDrawn (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    useSandboxFolders();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Server server (demoService().getBaseUrl(), 10000);
+
+    for (auto _ : state)
+    {
+        const auto started = Clock::now();
+        {
+            JUCEVideoPlayerApplication::MainWindow window ("Velmora", programOptions (server));
+            drawNow (window);
+            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - started).count());
+        }
+
+        // The window's own posted work (the update check's answer) ends here,
+        // outside the time.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
+
+void BM_SignInToEditorWithCatalogueInStore (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    useSandboxFolders();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    Server server (demoService().getBaseUrl(), 10000);
+
+    // A first sign-in fills the store; the measured ones find it complete.
+    if (signInToEditor (server) < 0.0)
+    {
+        state.SkipWithError ("the first sign-in did not reach the editor");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        const auto seconds = signInToEditor (server);
+
+        if (seconds < 0.0)
+        {
+            state.SkipWithError ("a sign-in did not reach the editor");
+            return;
+        }
+
+        state.SetIterationTime (seconds);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_ProgramStartToSignInWindow)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_SignInPageDrawn)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_SignInToEditorWithCatalogueInStore)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
