@@ -295,7 +295,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
 
     // The music as a WAV file: 24-bit at the song's rate, as long as the clip.
     const auto wav = world->folder.getChildFile ("music.wav");
-    page().chooseAudioExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Audio"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportAudio));
     EXPECT_EQ (world->choosers.latest ("exportAudio")->starts.back().getFileName(), "beach - " + page().getPackageName() + ".wav");
     world->answerDialog (fileChooserKinds::exportAudio, wav);
@@ -315,7 +315,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
     // The video with the music: the clip's pictures and a sound track as
     // long as the clip, reported to the service when done.
     const auto video = world->folder.getChildFile ("video.mp4");
-    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Video"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
     world->answerDialog (fileChooserKinds::exportVideo, video);
     EXPECT_TRUE (page().isExportingVideo());
@@ -415,7 +415,7 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     startWithClip ({}, 60.0);
 
     const auto video = world->folder.getChildFile ("long.mp4");
-    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Video"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
     world->answerDialog (fileChooserKinds::exportVideo, video);
     ASSERT_TRUE (page().isExportingVideo());
