@@ -9,6 +9,7 @@
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
 #include "platform/files/UserFolders.h"
+#include "ui/popups/VolumePopUp.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -441,4 +442,74 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
         << "the temporary music file was left behind";
     EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+}
+
+namespace
+{
+/** The first component of that type in or under root. */
+template <typename Type>
+Type* findInside (juce::Component* root)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* found = dynamic_cast<Type*> (root))
+        return found;
+
+    for (auto* child : root->getChildren())
+        if (auto* found = findInside<Type> (child))
+            return found;
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
+{
+    startWithClip ({}, 6.0);
+
+    // The music's speaker button opens its volume pop-up; its slider
+    // dragged to the left lowers the music and records one entry.
+    auto& speaker = timeline().volumeButton;
+    world->click (speaker, speaker.getLocalBounds().getCentre().toFloat());
+    VolumePopUp* volume = nullptr;
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return (volume = findInside<VolumePopUp> (page().getOpenCallOut())) != nullptr && volume->isShowing(); },
+                                       3000));
+    gallery::saveComponent ("EndToEnd-VolumePopUp", *page().getOpenCallOut());
+
+    const auto entries = project().getHistory().size();
+    const auto gainBefore = project().getProject().scoreTrackSettings.gain;
+    auto& slider = volume->slider;
+    const juce::Point<float> thumb (static_cast<float> (slider.getPositionOfValue (slider.getValue())), static_cast<float> (slider.getHeight()) / 2.0f);
+    world->dragBy (slider, thumb, { -static_cast<float> (slider.getWidth()) / 3.0f, 0.0f });
+
+    const auto gainAfter = project().getProject().scoreTrackSettings.gain;
+    EXPECT_LT (gainAfter, gainBefore - 1.0f);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::VolumeChange);
+    EXPECT_FLOAT_EQ (project().getHistory().back().getDocument().scoreTrackSettings.gain, gainAfter);
+
+    // A click beside the pop-up closes it.
+    world->click (page(), { 200.0f, 450.0f });
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getOpenCallOut() == nullptr; },
+                                       3000));
+
+    // Saved and opened again, the volume is still there.
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return ! page().hasVideo(); },
+                                       5000));
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000))
+        << openMessages();
+    EXPECT_FLOAT_EQ (project().getProject().scoreTrackSettings.gain, gainAfter);
 }
