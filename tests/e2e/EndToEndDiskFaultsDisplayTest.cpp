@@ -139,7 +139,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
 
         case Write::wavExport:
         {
-            page.chooseAudioExportFile();
+            ASSERT_TRUE (world.chooseMenuItem ("Export", "Export Audio"));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::exportAudio));
             world.answerDialog (fileChooserKinds::exportAudio, target);
             box = waitForBox ({}, "Audio file export failed.", 5000);
@@ -149,7 +149,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
 
         case Write::mp4Export:
         {
-            page.chooseVideoExportFile();
+            ASSERT_TRUE (world.chooseMenuItem ("Export", "Export Video"));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::exportVideo));
             world.answerDialog (fileChooserKinds::exportVideo, target);
             box = waitForBox ("Export failure", {}, 30000);

@@ -9,6 +9,7 @@
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
 #include "platform/files/UserFolders.h"
+#include "ui/popups/VolumePopUp.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -295,7 +296,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
 
     // The music as a WAV file: 24-bit at the song's rate, as long as the clip.
     const auto wav = world->folder.getChildFile ("music.wav");
-    page().chooseAudioExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Audio"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportAudio));
     EXPECT_EQ (world->choosers.latest ("exportAudio")->starts.back().getFileName(), "beach - " + page().getPackageName() + ".wav");
     world->answerDialog (fileChooserKinds::exportAudio, wav);
@@ -315,7 +316,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
     // The video with the music: the clip's pictures and a sound track as
     // long as the clip, reported to the service when done.
     const auto video = world->folder.getChildFile ("video.mp4");
-    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Video"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
     world->answerDialog (fileChooserKinds::exportVideo, video);
     EXPECT_TRUE (page().isExportingVideo());
@@ -415,7 +416,7 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     startWithClip ({}, 60.0);
 
     const auto video = world->folder.getChildFile ("long.mp4");
-    page().chooseVideoExportFile();
+    ASSERT_TRUE (world->chooseMenuItem ("Export", "Export Video"));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::exportVideo));
     world->answerDialog (fileChooserKinds::exportVideo, video);
     ASSERT_TRUE (page().isExportingVideo());
@@ -430,9 +431,10 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (world->lastQuitAnswer());
     ASSERT_TRUE (page().isExportingVideo()) << "the export ended before the window: make the clip longer";
 
-    const auto started = juce::Time::getMillisecondCounter();
+    // The window cancels the export instead of waiting for it: no video is
+    // written.
     world->closeWindow();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "the window waited for the export";
+    EXPECT_FALSE (video.exists()) << "the window waited for the whole export";
 
     // Nothing arrives from the worker afterwards, and it left nothing behind.
     EXPECT_TRUE (e2e::World::answersPromptly());
@@ -440,7 +442,74 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
         << "the temporary music file was left behind";
     EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
+}
 
-    if (video.exists())
-        EXPECT_TRUE (testmedia::probeMedia (video).opened) << "a broken video was left at the destination";
+namespace
+{
+/** The first component of that type in or under root. */
+template <typename Type>
+Type* findInside (juce::Component* root)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* found = dynamic_cast<Type*> (root))
+        return found;
+
+    for (auto* child : root->getChildren())
+        if (auto* found = findInside<Type> (child))
+            return found;
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
+{
+    startWithClip ({}, 6.0);
+
+    // The music's speaker button opens its volume pop-up; its slider
+    // dragged to the left lowers the music and records one entry.
+    auto& speaker = timeline().volumeButton;
+    world->click (speaker, speaker.getLocalBounds().getCentre().toFloat());
+    VolumePopUp* volume = nullptr;
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return (volume = findInside<VolumePopUp> (page().getOpenCallOut())) != nullptr && volume->isShowing(); },
+                                       3000));
+    gallery::saveComponent ("EndToEnd-VolumePopUp", *page().getOpenCallOut());
+
+    const auto entries = project().getHistory().size();
+    const auto gainBefore = project().getProject().scoreTrackSettings.gain;
+    auto& slider = volume->slider;
+    const juce::Point<float> thumb (static_cast<float> (slider.getPositionOfValue (slider.getValue())), static_cast<float> (slider.getHeight()) / 2.0f);
+    world->dragBy (slider, thumb, { -static_cast<float> (slider.getWidth()) / 3.0f, 0.0f });
+
+    const auto gainAfter = project().getProject().scoreTrackSettings.gain;
+    EXPECT_LT (gainAfter, gainBefore - 1.0f);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::VolumeChange);
+    EXPECT_FLOAT_EQ (project().getHistory().back().getDocument().scoreTrackSettings.gain, gainAfter);
+
+    // A click beside the pop-up closes it.
+    world->click (page(), { 200.0f, 450.0f });
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getOpenCallOut() == nullptr; },
+                                       3000));
+
+    // Saved and opened again, the volume is still there.
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return ! page().hasVideo(); },
+                                       5000));
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000))
+        << openMessages();
+    EXPECT_FLOAT_EQ (project().getProject().scoreTrackSettings.gain, gainAfter);
 }
