@@ -243,7 +243,15 @@ private:
 
 //==============================================================================
 /** What the last render from silence wrote into track 0: the pieces of every
-    block and the range of its sums before scaling, and the scale. */
+    block and the range of its sums before scaling, and the scale.
+
+    The next render from silence over the same track (an edit: same length,
+    format and buffers) sums only the blocks whose pieces differ; when the
+    largest magnitude stays the same it writes just those, scaled and faded
+    a block at a time, else it writes every block again. Either way each
+    sample comes out exactly as a full render makes it. Anything else that
+    sets track 0 (a new length or format, a render onto the track's content)
+    drops the record. */
 struct Song::RenderRecord
 {
     uint64_t length = 0;

@@ -354,6 +354,10 @@ TEST_P (SongExactRender, EveryEventInPlaceBitForBit)
 // must still give the plain render of the edited score.
 TEST_P (SongExactRender, EditedScoresRenderedAgainBitForBit)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "One thread only; under the thread checker the plain renders take minutes";
+#endif
+
     // A shorter song than the case's: it is rendered once for every edit.
     auto c = GetParam();
     c.seconds = std::min (c.seconds, 6.1);
