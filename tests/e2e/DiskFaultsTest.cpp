@@ -16,6 +16,7 @@
 #include "support/AssetTestSupport.h"
 #include "support/CatalogueAssets.h"
 #include "support/MediaFixtures.h"
+#include "support/DiskFaultCases.h"
 #include "support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
@@ -24,54 +25,11 @@
 
 namespace
 {
-enum class Write
-{
-    projectSave,
-    wavExport,
-    mp4Export
-};
+using diskfaults::earlierContent;
+using diskfaults::namesIn;
+using diskfaults::Write;
 
-enum class Disk
-{
-    readOnly,
-    full
-};
-
-struct DiskFault
-{
-    const char* name;
-    Write write;
-    Disk disk;
-};
-
-void PrintTo (const DiskFault& fault, std::ostream* out)
-{
-    *out << fault.name;
-}
-
-const DiskFault diskFaults[] = {
-    { "SaveOnReadOnlyDisk", Write::projectSave, Disk::readOnly },
-    { "SaveOnFullDisk", Write::projectSave, Disk::full },
-    { "WavExportOnReadOnlyDisk", Write::wavExport, Disk::readOnly },
-    { "WavExportOnFullDisk", Write::wavExport, Disk::full },
-    { "Mp4ExportOnReadOnlyDisk", Write::mp4Export, Disk::readOnly },
-    { "Mp4ExportOnFullDisk", Write::mp4Export, Disk::full },
-};
-
-const char* const earlierContent = "what the user had before";
-
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        names.add (file.getFileName());
-
-    names.sort (false);
-    return names;
-}
-
-struct DiskFaults : public ::testing::TestWithParam<DiskFault>
+struct DiskFaults : public ::testing::TestWithParam<diskfaults::Case>
 {
 };
 } // namespace
@@ -83,9 +41,7 @@ TEST_P (DiskFaults, TheWriteFailsAndNothingIsLost)
     const auto& fault = GetParam();
     const auto scratch = testmedia::makeScratchFolder();
     const auto disk = scratch.getChildFile ("disk");
-    const auto extension = fault.write == Write::projectSave ? ".zelq" : fault.write == Write::wavExport ? ".wav"
-                                                                                                         : ".mp4";
-    const auto target = disk.getChildFile (juce::String ("beach - Pop") + extension);
+    const auto target = disk.getChildFile (diskfaults::targetName ("beach - Pop", fault.write));
 
     // The music, the project and the video live off the faulty disk.
     const auto video = scratch.getChildFile ("beach.mp4");
@@ -108,13 +64,7 @@ TEST_P (DiskFaults, TheWriteFailsAndNothingIsLost)
     AppSettings settings ("Velmora");
 
     // The disk: the earlier file on it, then made read-only or filled up.
-    ASSERT_TRUE (privateMounts::mountTmpfs (disk, 1 << 20));
-    ASSERT_TRUE (target.replaceWithText (earlierContent));
-
-    if (fault.disk == Disk::readOnly)
-        ASSERT_TRUE (privateMounts::remountReadOnly (disk));
-    else
-        ASSERT_TRUE (privateMounts::fillUp (disk));
+    ASSERT_TRUE (diskfaults::prepare (disk, target, fault.disk));
 
     const auto filesBefore = namesIn (disk);
 
@@ -157,6 +107,6 @@ TEST_P (DiskFaults, TheWriteFailsAndNothingIsLost)
     EXPECT_EQ (namesIn (disk), filesBefore) << "a temporary was left on the disk";
 }
 
-INSTANTIATE_TEST_SUITE_P (Disk, DiskFaults, ::testing::ValuesIn (diskFaults),
-                          [] (const ::testing::TestParamInfo<DiskFault>& info)
+INSTANTIATE_TEST_SUITE_P (Disk, DiskFaults, ::testing::ValuesIn (diskfaults::cases),
+                          [] (const ::testing::TestParamInfo<diskfaults::Case>& info)
                           { return std::string (info.param.name); });

@@ -12,58 +12,16 @@
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
 #include "support/MessageBoxes.h"
+#include "support/DiskFaultCases.h"
 #include "support/PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-enum class Write
-{
-    save,
-    wavExport,
-    mp4Export
-};
-
-enum class Disk
-{
-    readOnly,
-    full
-};
-
-struct WindowDiskFault
-{
-    const char* name;
-    Write write;
-    Disk disk;
-};
-
-void PrintTo (const WindowDiskFault& fault, std::ostream* out)
-{
-    *out << fault.name;
-}
-
-const WindowDiskFault windowDiskFaults[] = {
-    { "SaveOnReadOnlyDisk", Write::save, Disk::readOnly },
-    { "SaveOnFullDisk", Write::save, Disk::full },
-    { "WavExportOnReadOnlyDisk", Write::wavExport, Disk::readOnly },
-    { "WavExportOnFullDisk", Write::wavExport, Disk::full },
-    { "Mp4ExportOnReadOnlyDisk", Write::mp4Export, Disk::readOnly },
-    { "Mp4ExportOnFullDisk", Write::mp4Export, Disk::full },
-};
-
-const char* const earlierContent = "what the user had before";
-
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        names.add (file.getFileName());
-
-    names.sort (false);
-    return names;
-}
+using diskfaults::earlierContent;
+using diskfaults::namesIn;
+using diskfaults::Write;
 
 /** The open box with that title and message, waiting for it. */
 juce::AlertWindow* waitForBox (const juce::String& title, const juce::String& message, int timeoutMs)
@@ -80,7 +38,7 @@ juce::AlertWindow* waitForBox (const juce::String& title, const juce::String& me
     return found;
 }
 
-struct EndToEndDiskFaultsDisplay : public ::testing::TestWithParam<WindowDiskFault>
+struct EndToEndDiskFaultsDisplay : public ::testing::TestWithParam<diskfaults::Case>
 {
 };
 } // namespace
@@ -108,23 +66,15 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
     ASSERT_TRUE (project.isDirty());
 
     const auto disk = world.folder.getChildFile ("disk");
-    const auto extension = fault.write == Write::save ? ".zelq" : fault.write == Write::wavExport ? ".wav"
-                                                                                                   : ".mp4";
-    const auto target = disk.getChildFile (juce::String ("beach") + extension);
-    ASSERT_TRUE (privateMounts::mountTmpfs (disk, 1 << 20));
-    ASSERT_TRUE (target.replaceWithText (earlierContent));
-
-    if (fault.disk == Disk::readOnly)
-        ASSERT_TRUE (privateMounts::remountReadOnly (disk));
-    else
-        ASSERT_TRUE (privateMounts::fillUp (disk));
+    const auto target = disk.getChildFile (diskfaults::targetName ("beach", fault.write));
+    ASSERT_TRUE (diskfaults::prepare (disk, target, fault.disk));
 
     const auto filesBefore = namesIn (disk);
     juce::AlertWindow* box = nullptr;
 
     switch (fault.write)
     {
-        case Write::save:
+        case Write::projectSave:
         {
             ASSERT_TRUE (world.press (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::saveFile));
@@ -174,6 +124,6 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
     EXPECT_TRUE (page.hasVideo());
 }
 
-INSTANTIATE_TEST_SUITE_P (Disk, EndToEndDiskFaultsDisplay, ::testing::ValuesIn (windowDiskFaults),
-                          [] (const ::testing::TestParamInfo<WindowDiskFault>& info)
+INSTANTIATE_TEST_SUITE_P (Disk, EndToEndDiskFaultsDisplay, ::testing::ValuesIn (diskfaults::cases),
+                          [] (const ::testing::TestParamInfo<diskfaults::Case>& info)
                           { return std::string (info.param.name); });

@@ -118,7 +118,9 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
     auto& login = main.getLoginPage();
 
     if (fault.corruptFile)
+    {
         ASSERT_TRUE (world.catalogue.servedFile (fault.failedFile).replaceWithText ("RIFF, but no sound at all"));
+    }
 
     for (const auto& answer : fault.script.is_array() ? fault.script : Json::array ({ fault.script }))
         world.catalogue.service.script (answer);

@@ -152,7 +152,9 @@ TEST_F (EditorCommandsDisplay, SectionCommandsActOnTheSectionUnderThePlayhead)
         EXPECT_EQ (sections + row.sectionsAdded, project().getNumSections());
 
         if (row.sectionsAdded == 0)
+        {
             EXPECT_EQ (row.brandMelodySwitched ? ! usedTheme : usedTheme, section->usesTheme);
+        }
     }
 }
 
