@@ -155,6 +155,27 @@ struct Totals
 {
     double work = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
 
+    /** Runs one measured step: its thread time becomes the iteration's time,
+        its page faults and peak resident growth are added up, and one memcpy
+        of the output is timed beside it. */
+    template <typename Step>
+    void measure (benchmark::State& state, MemcpyFloor& floor, Step&& step)
+    {
+        const auto resident = statusKilobytes ("VmRSS");
+        resetPeakResident();
+
+        const auto faultsBefore = pageFaults();
+        const auto start = threadSeconds();
+        step();
+        const auto elapsed = threadSeconds() - start;
+        faults += pageFaults() - faultsBefore;
+
+        peakKilobytes = std::max (peakKilobytes, statusKilobytes ("VmHWM") - resident);
+        work += elapsed;
+        copies += floor.time();
+        state.SetIterationTime (elapsed);
+    }
+
     void report (benchmark::State& state, double minutes) const
     {
         state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
@@ -199,19 +220,7 @@ void BM_NewSong (benchmark::State& state, Kernel mode, BenchCatalogue::Channels 
             kernel->catalogueChanged();
         }
 
-        const auto resident = statusKilobytes ("VmRSS");
-        resetPeakResident();
-
-        const auto faults = pageFaults();
-        const auto start = threadSeconds();
-        editor.newSong (*kernel);
-        const auto elapsed = threadSeconds() - start;
-        totals.faults += pageFaults() - faults;
-
-        totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
-        totals.work += elapsed;
-        totals.copies += floor.time();
-        state.SetIterationTime (elapsed);
+        totals.measure (state, floor, [&] { editor.newSong (*kernel); });
     }
 
     totals.report (state, minutes);
@@ -236,19 +245,7 @@ void BM_RerenderAfterEdit (benchmark::State& state, BenchCatalogue::Channels cha
     {
         moved.scoreTime = scoreTimeFromBeats (home + (edits++ % 2 == 0 ? 4 : 0));
 
-        const auto resident = statusKilobytes ("VmRSS");
-        resetPeakResident();
-
-        const auto faults = pageFaults();
-        const auto start = threadSeconds();
-        kernel.updateParts (&editor.assets, sections, true, 7);
-        const auto elapsed = threadSeconds() - start;
-        totals.faults += pageFaults() - faults;
-
-        totals.peakKilobytes = std::max (totals.peakKilobytes, statusKilobytes ("VmHWM") - resident);
-        totals.work += elapsed;
-        totals.copies += floor.time();
-        state.SetIterationTime (elapsed);
+        totals.measure (state, floor, [&] { kernel.updateParts (&editor.assets, sections, true, 7); });
     }
 
     totals.report (state, minutes);
