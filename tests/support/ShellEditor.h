@@ -2,8 +2,11 @@
 
 #include "app/shell/MainComponent.h"
 
+#include "support/BareXServer.h"
 #include "support/LocalService.h"
 #include "support/ScriptedFileChooser.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -62,4 +65,26 @@ public:
     int quits = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ShellEditor)
+};
+
+/** A display test that starts each case on a fresh ShellEditor (skipped
+    without an X display). */
+struct ShellEditorTest : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+
+        editor = std::make_unique<ShellEditor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+    }
+
+    ProjectDataController& project() { return editor->project(); }
+
+    std::unique_ptr<ShellEditor> editor;
 };

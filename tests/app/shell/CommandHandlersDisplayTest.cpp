@@ -10,29 +10,14 @@
 
 namespace
 {
-struct CommandHandlersDisplay : public ::testing::Test
+struct CommandHandlersDisplay : public ShellEditorTest
 {
-    void SetUp() override
-    {
-        if (! prepareBareXServer())
-            GTEST_SKIP() << "needs an X display";
-
-        editor = std::make_unique<ShellEditor>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-    }
-
-    ProjectDataController& project() { return editor->project(); }
     float gain() { return project().getProject().scoreTrackSettings.gain; }
     bool musicPlaying() { return editor->main->getAudioKernel().isMusicPlaying(); }
 
     bool undoKey() { return editor->pressKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)); }
     bool redoKey() { return editor->pressKey (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)); }
 
-    std::unique_ptr<ShellEditor> editor;
 };
 } // namespace
 

@@ -24,22 +24,8 @@
 
 namespace
 {
-struct EditorCommandsDisplay : public ::testing::Test
+struct EditorCommandsDisplay : public ShellEditorTest
 {
-    void SetUp() override
-    {
-        if (! prepareBareXServer())
-            GTEST_SKIP() << "needs an X display";
-
-        editor = std::make_unique<ShellEditor>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-    }
-
-    ProjectDataController& project() { return editor->project(); }
     PlayerPage& page() { return editor->main->getPlayerPage(); }
     VideoPlayerComponent& player() { return page().getVideoPlayer(); }
 
@@ -88,7 +74,6 @@ struct EditorCommandsDisplay : public ::testing::Test
             editor->invoke (command);
     }
 
-    std::unique_ptr<ShellEditor> editor;
 };
 
 using Key = std::optional<juce::KeyPress>;

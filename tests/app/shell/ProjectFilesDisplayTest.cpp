@@ -11,23 +11,8 @@
 
 namespace
 {
-struct ProjectFilesDisplay : public ::testing::Test
+struct ProjectFilesDisplay : public ShellEditorTest
 {
-    void SetUp() override
-    {
-        if (! prepareBareXServer())
-            GTEST_SKIP() << "needs an X display";
-
-        editor = std::make_unique<ShellEditor>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-    }
-
-    ProjectDataController& project() { return editor->project(); }
-
     juce::String recentFront()
     {
         const auto recent = editor->main->getSettings()->getRecentProjects();
@@ -58,7 +43,6 @@ struct ProjectFilesDisplay : public ::testing::Test
         editor->answer (fileChooserKinds::saveFile, file);
     }
 
-    std::unique_ptr<ShellEditor> editor;
 };
 
 /** What the shell owns that a failed open must leave alone. */
