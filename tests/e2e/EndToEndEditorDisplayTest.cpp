@@ -9,6 +9,11 @@
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
 #include "platform/files/UserFolders.h"
+#include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPopUp.h"
+#include "ui/popups/RemoveSectionPopUp.h"
+#include "ui/popups/SectionSettingsPopUp.h"
+#include "ui/popups/SnapshotPopUp.h"
 #include "ui/popups/VolumePopUp.h"
 
 #include "support/BareXServer.h"
@@ -20,6 +25,23 @@
 
 namespace
 {
+/** The first component of that type in or under root. */
+template <typename Type>
+Type* findInside (juce::Component* root)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* found = dynamic_cast<Type*> (root))
+        return found;
+
+    for (auto* child : root->getChildren())
+        if (auto* found = findInside<Type> (child))
+            return found;
+
+    return nullptr;
+}
+
 struct EndToEndEditorDisplay : public ::testing::Test
 {
     void SetUp() override
@@ -71,6 +93,48 @@ struct EndToEndEditorDisplay : public ::testing::Test
             sum += static_cast<double> (channels[0][i]) * static_cast<double> (i % 1013 + 1);
 
         return sum;
+    }
+
+    /** The pop-up of that type once its box shows (waiting at most
+        timeoutMs), or null. */
+    template <typename PopUp>
+    PopUp* waitForPopUp (int timeoutMs = 3000)
+    {
+        PopUp* popUp = nullptr;
+        shelltest::pumpUntil ([&]
+                              { return (popUp = findInside<PopUp> (page().getOpenCallOut())) != nullptr && popUp->isShowing(); },
+                              timeoutMs);
+        return popUp;
+    }
+
+    /** Pumps until no box of the page is open. */
+    bool waitForNoPopUp (int timeoutMs = 3000)
+    {
+        return shelltest::pumpUntil ([&]
+                                     { return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
+                                     timeoutMs);
+    }
+
+    /** The window's content with the page's open box drawn where it
+        shows, as the gallery keeps it. */
+    juce::Image pictureWithPopUp()
+    {
+        auto& content = world->main();
+        auto image = content.createComponentSnapshot (content.getLocalBounds());
+
+        if (auto* box = page().getOpenCallOut())
+        {
+            juce::Graphics g (image);
+            g.drawImageAt (box->createComponentSnapshot (box->getLocalBounds()),
+                           box->getScreenX() - content.getScreenX(), box->getScreenY() - content.getScreenY());
+        }
+
+        return image;
+    }
+
+    void clickOn (juce::Component& component)
+    {
+        world->click (component, component.getLocalBounds().getCentre().toFloat());
     }
 
     std::unique_ptr<e2e::World> world;
@@ -444,26 +508,6 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
 }
 
-namespace
-{
-/** The first component of that type in or under root. */
-template <typename Type>
-Type* findInside (juce::Component* root)
-{
-    if (root == nullptr)
-        return nullptr;
-
-    if (auto* found = dynamic_cast<Type*> (root))
-        return found;
-
-    for (auto* child : root->getChildren())
-        if (auto* found = findInside<Type> (child))
-            return found;
-
-    return nullptr;
-}
-} // namespace
-
 TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
 {
     startWithClip ({}, 6.0);
@@ -512,4 +556,88 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
                                        10000))
         << openMessages();
     EXPECT_FLOAT_EQ (project().getProject().scoreTrackSettings.gain, gainAfter);
+}
+
+TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    struct Row
+    {
+        const char* name;
+        const char* picture;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        /** Shift+S takes a snapshot from inside the pop-up; false where
+            typed letters belong to the pop-up (its search box). */
+        bool commandKeyReachesTheCommands;
+    };
+
+    const auto showing = [this] (auto* popUp)
+    { return popUp != nullptr && popUp->isShowing(); };
+
+    const Row rows[] = {
+        { "volume", "Volume", [&]
+          { clickOn (timeline().volumeButton); },
+          [&]
+          { return showing (findInside<VolumePopUp> (page().getOpenCallOut())); },
+          true },
+        { "export", "Export", [&]
+          { clickOn (page().getVideoPlayer().exportButton); },
+          [&]
+          { return showing (findInside<ExportPopUp> (page().getOpenCallOut())); },
+          true },
+        { "section settings", "SectionSettings", [&]
+          { clickOn (*world->sectionBoxes().front()); },
+          [&]
+          { return showing (findInside<SectionSettingsPopUp> (page().getOpenCallOut())); },
+          true },
+        { "remove section", "RemoveSection", [&]
+          { press (juce::KeyPress (juce::KeyPress::deleteKey)); },
+          [&]
+          { return showing (findInside<RemoveSectionPopUp> (page().getOpenCallOut())); },
+          true },
+        { "history", "History", [&]
+          { clickOn (page().getHistoryButton()); },
+          [&]
+          { return showing (findInside<HistoryPopUp> (page().getOpenCallOut())); },
+          true },
+        { "package selector", "PackageSelector", [&]
+          { clickOn (page().getVideoPlayer().mediaSelector.vevirAzidavavButton); },
+          [&]
+          { return page().isSelectorOpen() && page().getOpenCallOut() != nullptr && page().getOpenCallOut()->isShowing(); },
+          false },
+    };
+
+    const auto layout = world->sectionLayout();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        row.open();
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        gallery::save (juce::String ("EndToEnd-PopUp-") + row.picture, pictureWithPopUp());
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (waitForNoPopUp()) << "Escape left the pop-up open";
+
+        if (! row.commandKeyReachesTheCommands)
+            continue;
+
+        // A command's key from inside the pop-up closes it, then runs.
+        row.open();
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        const auto snapshots = project().getSnapshots().size();
+        press (juce::KeyPress ('s', shift, 0));
+        auto* snapshot = waitForPopUp<SnapshotPopUp>();
+        ASSERT_NE (snapshot, nullptr) << "Shift+S did not reach the commands";
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (waitForNoPopUp());
+        EXPECT_EQ (project().getSnapshots().size(), snapshots + 1);
+    }
+
+    // None of it changed the sections.
+    EXPECT_EQ (world->sectionLayout(), layout);
 }
