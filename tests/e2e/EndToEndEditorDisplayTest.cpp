@@ -8,6 +8,7 @@
 #include "app/commands/WebPages.h"
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
+#include "model/project/Score.h"
 #include "platform/files/UserFolders.h"
 #include "ui/popups/ExportPopUp.h"
 #include "ui/popups/HistoryPopUp.h"
@@ -15,6 +16,7 @@
 #include "ui/popups/SectionSettingsPopUp.h"
 #include "ui/popups/SnapshotPopUp.h"
 #include "ui/popups/VolumePopUp.h"
+#include "ui/selector/AudioTrackSelectorPopUp.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -640,4 +642,97 @@ TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
 
     // None of it changed the sections.
     EXPECT_EQ (world->sectionLayout(), layout);
+}
+
+TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheFile)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    // An edit, then Shift+S: the snapshot pop-up, a name typed and "OK".
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    ASSERT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    const auto layoutAtSnapshot = world->sectionLayout();
+    const auto scoreAtSnapshot = scoreToJson (project().getProject().score);
+
+    ASSERT_TRUE (press (juce::KeyPress ('s', shift, 0)));
+    auto* form = waitForPopUp<SnapshotPopUp>();
+    ASSERT_NE (form, nullptr);
+    world->typeInto (form->nameEditor, "  Before the drop ");
+    shelltest::pumpUntil ([&]
+                          { return ! page().getFlashOverlay().isVisible(); },
+                          2000);
+    gallery::save ("EndToEnd-PopUp-Snapshot", pictureWithPopUp());
+    clickOn (form->okButton);
+    ASSERT_TRUE (waitForNoPopUp());
+
+    const juce::String name ("Before the drop");
+    ASSERT_EQ (project().getSnapshots().size(), 1u);
+    EXPECT_EQ (project().getSnapshots()[0].getSnapshotName(), name);
+
+    // Two more edits, then the snapshots through their shortcut: the name
+    // is listed, and a click on it brings that arrangement back.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    clickOn (page().getVideoPlayer().transport.addSectionButton);
+    ASSERT_EQ (world->lastEntry(), HistoryActionType::AddSection);
+    const auto layoutAfterEdits = world->sectionLayout();
+    ASSERT_NE (layoutAfterEdits, layoutAtSnapshot);
+
+    const auto restoreFromList = [&]
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('s')));
+        auto* history = waitForPopUp<HistoryPopUp>();
+        ASSERT_NE (history, nullptr);
+        auto& snapshots = history->snapshotsPage;
+        ASSERT_TRUE (snapshots.isShowing()) << "the Snapshots tab is not the one shown";
+        ASSERT_EQ (snapshots.getNumItems(), 1);
+        EXPECT_EQ (snapshots.getItem (0)->getSnapshotName(), name);
+
+        auto& list = snapshots.getListBox();
+        world->click (list, list.getRowPosition (0, true).getCentre().toFloat());
+        EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                           { return world->sectionLayout() == layoutAtSnapshot && page().hasVideo(); },
+                                           5000))
+            << world->sectionLayout().joinIntoString (" ");
+        EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layoutAtSnapshot.size()));
+        EXPECT_EQ (scoreToJson (project().getProject().score), scoreAtSnapshot);
+        EXPECT_TRUE (project().isCurrentSnapshot());
+        EXPECT_TRUE (project().isDirty());
+    };
+
+    restoreFromList();
+    gallery::save ("EndToEnd-PopUp-SnapshotsAfterRestore", pictureWithPopUp());
+
+    // Ctrl+Z from inside the open pop-up closes it and goes back to the
+    // arrangement the restore replaced.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (waitForNoPopUp());
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutAfterEdits && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+
+    // Saved, a new project, the file opened again: the snapshot is there by
+    // its name and restores the same arrangement.
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return ! page().hasVideo(); },
+                                       5000));
+    EXPECT_TRUE (project().getSnapshots().empty());
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+    world->answerDialog (fileChooserKinds::openProject, projectFile);
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                       10000))
+        << openMessages();
+    EXPECT_EQ (world->sectionLayout(), layoutAfterEdits);
+    ASSERT_EQ (project().getSnapshots().size(), 1u);
+    EXPECT_EQ (project().getSnapshots()[0].getSnapshotName(), name);
+
+    restoreFromList();
 }
