@@ -736,3 +736,79 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
 
     restoreFromList();
 }
+
+TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUndoBringsTheFirstBack)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    const auto firstName = page().getPackageName();
+    const auto firstId = project().getPackageId();
+    const auto firstTempo = project().getBpm();
+    const auto firstMusic = musicFingerprint();
+
+    // Saved first, so that the change is what makes the project dirty.
+    saveAs (world->folder.getChildFile ("beach.zelq"));
+    ASSERT_FALSE (project().isDirty());
+    const auto entries = project().getHistory().size();
+
+    // The media selector's "Change" opens the selector; the pointer over
+    // another package's row shows its "Select" button, which chooses it.
+    clickOn (page().getVideoPlayer().mediaSelector.vevirAzidavavButton);
+    AudioTrackSelectorPopUp* selector = nullptr;
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return (selector = findInside<AudioTrackSelectorPopUp> (page().getOpenCallOut())) != nullptr && selector->isShowing(); },
+                                       3000));
+
+    Package* other = nullptr;
+
+    for (auto* package : selector->getFilteredPackages())
+        if (package->id != firstId && static_cast<double> (package->tempo) != firstTempo)
+            other = package;
+
+    ASSERT_NE (other, nullptr);
+    auto* row = selector->findRowFor (other);
+    ASSERT_NE (row, nullptr);
+    world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (row->getSelectButton().isShowing()) << "no Select button under the pointer";
+    clickOn (row->getSelectButton());
+    ASSERT_TRUE (waitForNoPopUp());
+
+    // The song is made again from the new package: its name, its tempo on
+    // the timeline, its samples in the score, other music; one entry.
+    const auto otherName = juce::String::fromUTF8 (other->name.c_str());
+    EXPECT_EQ (page().getPackageName(), otherName);
+    EXPECT_EQ (project().getPackageId(), other->id);
+    EXPECT_EQ (project().getBpm(), static_cast<double> (other->tempo));
+    EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::SelectAudioTrack);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    EXPECT_TRUE (project().isDirty());
+
+    const auto& events = project().getProject().score.events;
+    ASSERT_FALSE (events.empty());
+
+    for (const auto& event : events)
+        EXPECT_NE (std::find (other->samples.begin(), other->samples.end(), event.sample), other->samples.end())
+            << "a sample of another package in the score";
+
+    EXPECT_NE (musicFingerprint(), firstMusic);
+    const auto otherMusic = musicFingerprint();
+
+    // Undo brings the first package and its music back; redo the new one.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getPackageName() == firstName && page().hasVideo() && musicFingerprint() == firstMusic; },
+                                       5000))
+        << page().getPackageName();
+    EXPECT_EQ (project().getPackageId(), firstId);
+    EXPECT_EQ (timeline().getBpm(), firstTempo);
+
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getPackageName() == otherName && page().hasVideo() && musicFingerprint() == otherMusic; },
+                                       5000))
+        << page().getPackageName();
+    EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
+}
