@@ -812,3 +812,67 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
         << page().getPackageName();
     EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
 }
+
+TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    // Long enough for the default layout to give every section some length.
+    startWithClip (setup, 20.0);
+
+    auto boxes = world->sectionBoxes();
+    ASSERT_GE (boxes.size(), 3u) << world->sectionLayout().joinIntoString (" ");
+    const auto layout = world->sectionLayout();
+    const auto entries = project().getHistory().size();
+    const auto removedRight = boxes[1]->getRight();
+
+    // The playhead into the second section by a click on the ruler, then
+    // Delete: the question; "Cancel" keeps the section.
+    {
+        auto& slider = timeline();
+        const auto middle = slider.getLocalPoint (boxes[1], boxes[1]->getLocalBounds().getCentre());
+        world->click (slider, { static_cast<float> (middle.x), 3.0f });
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return page().getVideoPlayer().findSectionAt() == boxes[1]; },
+                                           3000))
+            << slider.getValue() << " s, box at " << slider.getLocalArea (boxes[1], boxes[1]->getLocalBounds()).toString()
+            << " of " << slider.getWidth() << ", clicked at " << middle.x << " layout " << layout.joinIntoString (" ");
+    }
+
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::deleteKey)));
+    auto* question = waitForPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (question, nullptr);
+    clickOn (question->cancelButton);
+    ASSERT_TRUE (waitForNoPopUp());
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_EQ (project().getHistory().size(), entries);
+    EXPECT_FALSE (boxes[1]->eraseButton.isVisible());
+
+    // The pointer over the box shows its erase button; its question, then
+    // "Yes, remove": the section goes and the one before it runs on to
+    // where the removed one ended.
+    world->mouseUp (*boxes[1], boxes[1]->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (boxes[1]->eraseButton.isShowing());
+    clickOn (boxes[1]->eraseButton);
+    question = waitForPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (question, nullptr);
+    clickOn (question->confirmButton);
+    ASSERT_TRUE (waitForNoPopUp());
+
+    auto expected = layout;
+    expected.remove (1);
+    EXPECT_EQ (world->sectionLayout(), expected);
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::RemoveSection);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    boxes = world->sectionBoxes();
+    ASSERT_EQ (boxes.size(), static_cast<size_t> (layout.size() - 1));
+    EXPECT_NEAR (boxes[0]->getRight(), removedRight, 2);
+
+    // Undo brings it back.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layout && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layout.size()));
+}
