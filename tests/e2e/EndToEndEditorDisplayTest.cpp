@@ -790,8 +790,9 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     ASSERT_FALSE (events.empty());
 
     for (const auto& event : events)
-        EXPECT_NE (std::find (other->samples.begin(), other->samples.end(), event.sample), other->samples.end())
-            << "a sample of another package in the score";
+        EXPECT_TRUE (event.sample != nullptr && (event.sample == other->sonicLogo.get() || event.sample->packId == other->id))
+            << "a sample of another package in the score: " << (event.sample != nullptr ? event.sample->name + " of " + std::to_string (event.sample->packId) : "none")
+            << " at " << event.start.toBeats();
 
     EXPECT_NE (musicFingerprint(), firstMusic);
     const auto otherMusic = musicFingerprint();
