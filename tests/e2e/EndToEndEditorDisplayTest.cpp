@@ -44,6 +44,19 @@ Type* findInside (juce::Component* root)
     return nullptr;
 }
 
+const auto ctrl = juce::ModifierKeys::ctrlModifier;
+const auto shift = juce::ModifierKeys::shiftModifier;
+
+juce::String openMessages()
+{
+    juce::StringArray texts;
+
+    for (auto* box : messageboxes::openBoxes())
+        texts.add (box->getName() + ": " + messageboxes::message (*box));
+
+    return texts.joinIntoString ("; ");
+}
+
 struct EndToEndEditorDisplay : public ::testing::Test
 {
     void SetUp() override
@@ -79,6 +92,23 @@ struct EndToEndEditorDisplay : public ::testing::Test
         ASSERT_TRUE (press (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (world->waitForDialog (fileChooserKinds::saveFile));
         world->answerDialog (fileChooserKinds::saveFile, file);
+    }
+
+    /** A new project (Ctrl+Shift+N, which forgets the one shown), then the
+        saved file opened again through Ctrl+O; waits for its video. */
+    void reopen (const juce::File& projectFile)
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return ! page().hasVideo() && project().getSnapshots().empty(); },
+                                           5000));
+        ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+        ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+        world->answerDialog (fileChooserKinds::openProject, projectFile);
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                           10000))
+            << openMessages();
     }
 
     /** Music length in samples and a sum of its samples weighted by place:
@@ -118,9 +148,12 @@ struct EndToEndEditorDisplay : public ::testing::Test
     }
 
     /** The window's content with the page's open box drawn where it
-        shows, as the gallery keeps it. */
+        shows, as the gallery keeps it, once the snapshot's flash is over. */
     juce::Image pictureWithPopUp()
     {
+        shelltest::pumpUntil ([&]
+                              { return ! page().getFlashOverlay().isVisible(); },
+                              2000);
         auto& content = world->main();
         auto image = content.createComponentSnapshot (content.getLocalBounds());
 
@@ -143,8 +176,6 @@ struct EndToEndEditorDisplay : public ::testing::Test
     juce::File clip;
 };
 
-const auto ctrl = juce::ModifierKeys::ctrlModifier;
-const auto shift = juce::ModifierKeys::shiftModifier;
 } // namespace
 
 TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
@@ -300,16 +331,6 @@ juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 1
         return found != nullptr; },
                           timeoutMs);
     return found;
-}
-
-juce::String openMessages()
-{
-    juce::StringArray texts;
-
-    for (auto* box : messageboxes::openBoxes())
-        texts.add (box->getName() + ": " + messageboxes::message (*box));
-
-    return texts.joinIntoString ("; ");
 }
 } // namespace
 
@@ -546,17 +567,7 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
     const auto projectFile = world->folder.getChildFile ("beach.zelq");
     saveAs (projectFile);
     ASSERT_TRUE (projectFile.existsAsFile());
-    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return ! page().hasVideo(); },
-                                       5000));
-    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
-    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
-    world->answerDialog (fileChooserKinds::openProject, projectFile);
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                       10000))
-        << openMessages();
+    ASSERT_NO_FATAL_FAILURE (reopen (projectFile));
     EXPECT_FLOAT_EQ (project().getProject().scoreTrackSettings.gain, gainAfter);
 }
 
@@ -660,9 +671,6 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
     auto* form = waitForPopUp<SnapshotPopUp>();
     ASSERT_NE (form, nullptr);
     world->typeInto (form->nameEditor, "  Before the drop ");
-    shelltest::pumpUntil ([&]
-                          { return ! page().getFlashOverlay().isVisible(); },
-                          2000);
     gallery::save ("EndToEnd-PopUp-Snapshot", pictureWithPopUp());
     clickOn (form->okButton);
     ASSERT_TRUE (waitForNoPopUp());
@@ -718,18 +726,7 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
     const auto projectFile = world->folder.getChildFile ("beach.zelq");
     saveAs (projectFile);
     ASSERT_TRUE (projectFile.existsAsFile());
-    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return ! page().hasVideo(); },
-                                       5000));
-    EXPECT_TRUE (project().getSnapshots().empty());
-    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
-    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
-    world->answerDialog (fileChooserKinds::openProject, projectFile);
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                       10000))
-        << openMessages();
+    ASSERT_NO_FATAL_FAILURE (reopen (projectFile));
     EXPECT_EQ (world->sectionLayout(), layoutAfterEdits);
     ASSERT_EQ (project().getSnapshots().size(), 1u);
     EXPECT_EQ (project().getSnapshots()[0].getSnapshotName(), name);
