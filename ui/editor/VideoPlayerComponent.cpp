@@ -284,6 +284,12 @@ void VideoPlayerComponent::resized()
                          (int) ((float) (h - saveProjectButton.getBottom() - 264) - 2.0f * ((float) h * 0.08f)));
 }
 
+void VideoPlayerComponent::minimisationStateChanged (bool isNowMinimised)
+{
+    if (! isNowMinimised)
+        resized();
+}
+
 void VideoPlayerComponent::timerCallback()
 {
     transport.setPosition (videoComponent->isVideoOpen() ? videoComponent->getPlayPosition() : 0.0);

@@ -133,6 +133,10 @@ public:
 
     void resized() override;
 
+    /** Lays the player out again when its window comes back from the task
+        bar. */
+    void minimisationStateChanged (bool isNowMinimised) override;
+
     // TransportComponentDelegate
     void togglePlayPause() override;
     void play() override;

@@ -430,6 +430,13 @@ TEST_F (VideoPlayerTest, LayoutAtTheEditorsSizes)
         EXPECT_EQ (player->getDebugView().getBounds(), c.debugView);
     }
 
+    // Back from the task bar, the window's layout is made again.
+    player->transport.setBounds (0, 0, 10, 10);
+    player->minimisationStateChanged (true);
+    EXPECT_EQ (player->transport.getBounds(), juce::Rectangle<int> (0, 0, 10, 10));
+    player->minimisationStateChanged (false);
+    EXPECT_EQ (player->transport.getBounds(), cases[1].transport);
+
     // Front to back: the debug view, the progress bar, the two buttons, the
     // placeholder over the video.
     const auto indexOf = [this] (juce::Component& c)
