@@ -12,9 +12,15 @@ PopUpLauncher::~PopUpLauncher()
             continue;
 
         popUp->onClose = nullptr;
+        popUp->openerGone();
 
+        // Hidden first: a box that shows paints its pop-up, which would read
+        // what the owner lent it, before the box is deleted.
         if (auto* box = popUp->findParentComponentOfClass<juce::CallOutBox>())
+        {
+            box->setVisible (false);
             box->setLookAndFeel (nullptr);
+        }
     }
 
     dismiss();

@@ -1,8 +1,10 @@
 #include "ui/popups/PopUpLauncher.h"
 
 #include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPopUp.h"
 
 #include "support/BareXServer.h"
+#include "support/HistoryFixtures.h"
 #include "support/PopUpHarness.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,26 @@ TEST_F (PopUpLauncherDisplay, GoingAwayDisarmsTheHooksOfEveryPopUpStillAlive)
     EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
     PopUpHarness::pump (50);
     EXPECT_TRUE (closed.isEmpty());
+}
+
+TEST_F (PopUpLauncherDisplay, ABoxOutlivingItsLauncherIsHiddenAndReadsNothingOfItsOwner)
+{
+    // The history pop-up reads its owner's controller as it paints and
+    // from its timer; the owner's data goes right after the launcher, as a
+    // page's controller does when the main component goes.
+    auto owner = std::make_unique<HistoryFixture>();
+    owner->recordThreeEditsAndASnapshot();
+    const juce::Component::SafePointer<juce::CallOutBox> box (
+        &launcher->show (std::make_unique<HistoryPopUp> (&owner->controller), harness->anchor, 450, harness->window, {}));
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box != nullptr && box->isShowing(); }));
+
+    launcher.reset();
+    owner.reset();
+
+    ASSERT_NE (box, nullptr);
+    EXPECT_FALSE (box->isVisible()) << "the box still shows what its owner lent it";
+    EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
+    PopUpHarness::pump (300);
 }
 
 namespace
