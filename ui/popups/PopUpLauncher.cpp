@@ -14,8 +14,10 @@ PopUpLauncher::~PopUpLauncher()
         popUp->onClose = nullptr;
         popUp->openerGone();
 
-        // Hidden first: a box that shows paints its pop-up, which would read
-        // what the owner lent it, before the box is deleted.
+        // Hidden first: the box's window can still paint what was asked of
+        // it before, and a pop-up painted then reads what the owner lent it.
+        popUp->setVisible (false);
+
         if (auto* box = popUp->findParentComponentOfClass<juce::CallOutBox>())
         {
             box->setVisible (false);

@@ -138,15 +138,21 @@ TEST_F (PopUpLauncherDisplay, ABoxOutlivingItsLauncherIsHiddenAndReadsNothingOfI
     // page's controller does when the main component goes.
     auto owner = std::make_unique<HistoryFixture>();
     owner->recordThreeEditsAndASnapshot();
+    auto history = std::make_unique<HistoryPopUp> (&owner->controller);
+    const juce::Component::SafePointer<HistoryPopUp> popUp (history.get());
     const juce::Component::SafePointer<juce::CallOutBox> box (
-        &launcher->show (std::make_unique<HistoryPopUp> (&owner->controller), harness->anchor, 450, harness->window, {}));
+        &launcher->show (std::move (history), harness->anchor, 450, harness->window, {}));
     ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box != nullptr && box->isShowing(); }));
 
     launcher.reset();
     owner.reset();
 
+    // The box's window may still paint what was asked of it before: its
+    // pop-up is hidden too, so that such a paint reads nothing.
     ASSERT_NE (box, nullptr);
-    EXPECT_FALSE (box->isVisible()) << "the box still shows what its owner lent it";
+    ASSERT_NE (popUp, nullptr);
+    EXPECT_FALSE (box->isVisible());
+    EXPECT_FALSE (popUp->isVisible()) << "a paint of the box would read the owner's data";
     EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
     PopUpHarness::pump (300);
 }
