@@ -125,5 +125,5 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P (Disk, EndToEndDiskFaultsDisplay, ::testing::ValuesIn (diskfaults::cases),
-                          [] (const ::testing::TestParamInfo<diskfaults::Case>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<diskfaults::Case>& test)
+                          { return std::string (test.param.name); });

@@ -767,8 +767,16 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     ASSERT_NE (other, nullptr);
     auto* row = selector->findRowFor (other);
     ASSERT_NE (row, nullptr);
-    world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE (row->getSelectButton().isShowing()) << "no Select button under the pointer";
+    // The box's window appearing under the X server's own pointer may send
+    // that pointer's position after ours, so the pointer is put over the row
+    // again until the row answers it.
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       {
+                                           world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
+                                           return row->getSelectButton().isShowing();
+                                       },
+                                       3000))
+        << "no Select button under the pointer";
     clickOn (row->getSelectButton());
     ASSERT_TRUE (waitForNoPopUp());
 

@@ -59,6 +59,11 @@ HistoryPopUp::~HistoryPopUp()
     stopTimer();
 }
 
+void HistoryPopUp::openerGone()
+{
+    stopTimer();
+}
+
 void HistoryPopUp::showSnapshotsTab()
 {
     tabs.setCurrentTabIndex (snapshotsTabIndex);

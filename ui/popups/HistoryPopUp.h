@@ -42,6 +42,9 @@ public:
     /** The page of the tab shown now. */
     HistoryPageBase& getCurrentPage();
 
+    /** Stops checking the controller's lists. */
+    void openerGone() override;
+
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

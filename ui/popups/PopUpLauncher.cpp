@@ -12,9 +12,17 @@ PopUpLauncher::~PopUpLauncher()
             continue;
 
         popUp->onClose = nullptr;
+        popUp->openerGone();
+
+        // Hidden first: the box's window can still paint what was asked of
+        // it before, and a pop-up painted then reads what the owner lent it.
+        popUp->setVisible (false);
 
         if (auto* box = popUp->findParentComponentOfClass<juce::CallOutBox>())
+        {
+            box->setVisible (false);
             box->setLookAndFeel (nullptr);
+        }
     }
 
     dismiss();

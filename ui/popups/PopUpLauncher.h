@@ -19,10 +19,12 @@
     dismissed) never un-tracks a newer box.
 
     The owner (the page) keeps the launcher as a member. Its destructor
-    disarms the close hooks of every pop-up it showed that still exists and
-    dismisses the open box: at quit JUCE deletes a box still open after the
-    page is gone, and the hook must not run then, nor the box keep the look
-    it borrowed from the page. The pop-ups' other
+    disarms the close hooks of every pop-up it showed that still exists,
+    tells each pop-up that its opener is gone (PopUpBase::openerGone), hides
+    their boxes and dismisses the open box: at quit JUCE deletes a box still
+    open after the page is gone, and until then the hook must not run, nor
+    the box keep the look it borrowed from the page, nor the pop-up paint or
+    poll what the page's owner lent it (and deletes with the page). The pop-ups' other
     callbacks are the owner's to guard (capture the page as a
     juce::Component::SafePointer): a pop-up may report once more between
     its dismissal and its deletion.

@@ -468,6 +468,11 @@ void AudioTrackSelectorPopUp::itemSelected (AudioTrackItem* row)
     }
 }
 
+void AudioTrackSelectorPopUp::openerGone()
+{
+    kernel = nullptr;
+}
+
 float AudioTrackSelectorPopUp::getPreviewProgress()
 {
     return kernel != nullptr ? kernel->getPlayProgress() : 0.0f;

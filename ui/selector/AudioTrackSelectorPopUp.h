@@ -121,6 +121,9 @@ public:
     bool isPreviewPlaying() override;
 
     //==============================================================================
+    /** Forgets the kernel: the rows' timers then read no preview. */
+    void openerGone() override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;

@@ -41,6 +41,12 @@ public:
         juce::Component::SafePointer and check them. */
     std::function<void()> onClose;
 
+    /** The opener goes before the pop-up, whose box is deleted a turn of the
+        message loop later and is hidden by then: from now on the pop-up
+        must not read what the opener lent it, from a timer either. Nothing
+        by default. */
+    virtual void openerGone() {}
+
 protected:
     std::unique_ptr<juce::Label> titleLabel;
 

@@ -1,8 +1,10 @@
 #include "ui/popups/PopUpLauncher.h"
 
 #include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPopUp.h"
 
 #include "support/BareXServer.h"
+#include "support/HistoryFixtures.h"
 #include "support/PopUpHarness.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,32 @@ TEST_F (PopUpLauncherDisplay, GoingAwayDisarmsTheHooksOfEveryPopUpStillAlive)
     EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
     PopUpHarness::pump (50);
     EXPECT_TRUE (closed.isEmpty());
+}
+
+TEST_F (PopUpLauncherDisplay, ABoxOutlivingItsLauncherIsHiddenAndReadsNothingOfItsOwner)
+{
+    // The history pop-up reads its owner's controller as it paints and
+    // from its timer; the owner's data goes right after the launcher, as a
+    // page's controller does when the main component goes.
+    auto owner = std::make_unique<HistoryFixture>();
+    owner->recordThreeEditsAndASnapshot();
+    auto history = std::make_unique<HistoryPopUp> (&owner->controller);
+    const juce::Component::SafePointer<HistoryPopUp> popUp (history.get());
+    const juce::Component::SafePointer<juce::CallOutBox> box (
+        &launcher->show (std::move (history), harness->anchor, 450, harness->window, {}));
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box != nullptr && box->isShowing(); }));
+
+    launcher.reset();
+    owner.reset();
+
+    // The box's window may still paint what was asked of it before: its
+    // pop-up is hidden too, so that such a paint reads nothing.
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (popUp, nullptr);
+    EXPECT_FALSE (box->isVisible());
+    EXPECT_FALSE (popUp->isVisible()) << "a paint of the box would read the owner's data";
+    EXPECT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
+    PopUpHarness::pump (300);
 }
 
 namespace
