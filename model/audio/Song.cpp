@@ -265,6 +265,15 @@ struct Song::RenderRecord
     std::vector<size_t> firstPieces;    ///< each block's first piece, then the end
     std::vector<float> lows, highs;     ///< each block's range before scaling
 
+    /** Empties the record for another render, keeping the memory. */
+    void clear() noexcept
+    {
+        pieces.clear();
+        firstPieces.clear();
+        lows.clear();
+        highs.clear();
+    }
+
     bool describesTheSameTrack (const RenderRecord& other) const noexcept
     {
         return length == other.length && channels == other.channels && buffer == other.buffer && fade == other.fade
@@ -339,7 +348,7 @@ void Song::setFormat (uint64_t channels, double rate)
     numChannels = channels;
     sampleRate = rate;
     length = 0;
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
     renderedSamples.clear();
 
     for (auto& track : tracks)
@@ -354,9 +363,12 @@ void Song::takeTrackBuffers (Song& previous)
     for (size_t i = 0; i < trackCount; ++i)
         tracks[i]->takeBuffersFrom (*previous.tracks[i]);
 
+    // What the other song's renders recorded is of no use here but for its
+    // memory.
     previous.length = 0;
-    previous.lastRender.reset();
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
+    keepForReuse (std::move (previous.lastRender));
+    keepForReuse (std::move (previous.spareRecord));
 }
 
 void Song::setLength (double seconds)
@@ -373,7 +385,7 @@ void Song::resize (double seconds, bool musicFollows)
     // must not leave a song longer than its buffers.
     length = 0;
     duration = 0.0;
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
 
     // Track 0 of a song whose music is rendered next gets every sample
     // written by that render: it need not be cleared first.
@@ -490,7 +502,7 @@ void Song::renderEvents (Start start)
 
     // Whatever happens on the way, track 0 no longer holds what the last
     // render recorded.
-    const auto previous = std::move (lastRender);
+    auto previous = std::move (lastRender);
 
     // The samples of this render. Those of the last one stay alive until it
     // is done, so that an edit reads no file again, and so that the data of
@@ -554,7 +566,10 @@ void Song::renderEvents (Start start)
     const auto total = static_cast<int64_t> (length);
     const auto fade = endFade();
 
-    auto record = std::make_unique<RenderRecord>();
+    // A record that is no longer needed is filled again, so that a render
+    // takes no fresh memory for its pieces.
+    auto record = spareRecord != nullptr ? std::move (spareRecord) : std::make_unique<RenderRecord>();
+    record->clear();
     record->length = length;
     record->channels = channels;
     record->buffer = track.getChannel (0);
@@ -667,8 +682,19 @@ void Song::renderEvents (Start start)
     // memory than it saves time.
     if (start == Start::fromSilence && pieces.size() <= largestRecord (length))
         lastRender = std::move (record);
+    else
+        keepForReuse (std::move (record));
+
+    keepForReuse (std::move (previous));
 
     renderedSamples = std::move (used);
+}
+
+void Song::keepForReuse (std::unique_ptr<RenderRecord> record) noexcept
+{
+    // One is enough; one of very many pieces is not worth its memory.
+    if (record != nullptr && spareRecord == nullptr && record->pieces.capacity() <= largestRecord (record->length))
+        spareRecord = std::move (record);
 }
 
 std::pair<int, float> Song::endFade() const
