@@ -154,7 +154,7 @@ TEST (BlockOperations, StoresAroundTheCachesCopyEverySampleAtAnyAlignment)
 {
     const auto source = sourceValues (300, 3);
 
-    for (const size_t offset : { 0, 1, 3, 15, 16, 17 })
+    for (const size_t offset : std::initializer_list<size_t> { 0, 1, 3, 15, 16, 17 })
         for (const int n : { 0, 1, 15, 16, 17, 31, 64, 100, 257 })
         {
             SCOPED_TRACE (testing::Message() << "offset " << offset << ", " << n << " samples");
