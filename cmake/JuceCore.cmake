@@ -122,6 +122,12 @@ target_compile_options(velmora_warnings INTERFACE -Werror=return-type)
 set_source_files_properties(${_velmora_sources} PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:velmora_warnings,INTERFACE_COMPILE_OPTIONS>")
 
+# The audio model's arithmetic is rounded as written on every processor: no
+# multiply and add fused into one where the target has the instruction.
+set(_velmora_audio_sources ${_velmora_sources})
+list(FILTER _velmora_audio_sources INCLUDE REGEX "/model/audio/[^/]*\\.cpp$")
+set_property(SOURCE ${_velmora_audio_sources} APPEND PROPERTY COMPILE_OPTIONS "-ffp-contract=off")
+
 # JUCE 7.0.5 copies and compares empty memory blocks through null pointers
 # (memcpy/memcmp with a size of 0), and its FLAC reader shifts negative
 # samples left; the undefined-behaviour sanitizer stops on both. These checks

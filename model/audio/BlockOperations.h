@@ -26,11 +26,14 @@ struct SampleLayer
     float slope = 0.0f;
 };
 
-/** dst[ch][i] = (...((dst[ch][i] + layer 0) + layer 1) ... + layer
-    count-1) for ch < channels (1 or 2): the layers added one after the
-    other in their order, as count passes of dst[ch][i] += layer would, in
-    one pass over dst. */
-void addLayers (float* const* dst, int channels, int n, const SampleLayer* layers, int count);
+/** dst[ch][i] = (...((start + layer 0) + layer 1) ... + layer count-1) for
+    ch < channels (1 or 2), where start is dst[ch][i], or +0 from silence
+    (dst is then only written): the layers added one after the other in
+    their order, as count passes of dst[ch][i] += layer would, in one pass
+    over dst. low and high are extended by the new values as extendRange
+    does. */
+void addLayers (float* const* dst, int channels, int n, const SampleLayer* layers, int count, bool fromSilence,
+                float& low, float& high);
 
 /** out[j] = (float) ((double) values[k] * (1.0 - (double) t)
               + (double) (t * values[k + 1])) * gain
@@ -54,6 +57,9 @@ void extendRange (const float* data, int n, float& low, float& high);
 
 /** dst[i] = src[i], written around the processor's caches where dst allows
     it: for a large buffer written once and read much later, which would
-    otherwise be read in first and crowd the caches. The stores are complete
-    (to any thread) when it returns. */
+    otherwise be read in first and crowd the caches. The calling thread reads
+    the new values at once; other threads only after finishStores. */
 void storeSamples (float* dst, const float* src, int n);
+
+/** Completes the calling thread's storeSamples for every thread. */
+void finishStores();

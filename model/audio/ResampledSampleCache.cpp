@@ -36,52 +36,26 @@ uint64_t bitsOf (Type value)
 } // namespace
 
 //==============================================================================
-void ResampledSample::allocate (int count)
+void ResampledSample::allocate (int count, size_t channelsToStore, const std::shared_ptr<SampleMemory>& memory)
 {
-    const auto values = 2 * static_cast<size_t> (std::max (count, 0));
-    storage.reset (values > 0 ? static_cast<float*> (std::malloc (values * sizeof (float))) : nullptr);
-
-    if (values > 0 && storage == nullptr)
-        throw std::bad_alloc();
-
-    platform::adviseHugePages (storage.get(), values * sizeof (float));
+    const auto perChannel = static_cast<size_t> (std::max (count, 0));
+    const auto stored = perChannel > 0 ? std::clamp<size_t> (channelsToStore, 1, 2) : 0;
+    storage = SampleBlock::take (memory, stored * perChannel);
     channels[0] = storage.get();
-    channels[1] = values > 0 ? storage.get() + count : nullptr;
-    length = std::max (count, 0);
-    storedChannels = values > 0 ? 2 : 0;
+    channels[1] = stored == 2 ? storage.get() + perChannel : nullptr;
+    length = static_cast<int> (perChannel);
+    storedChannels = stored;
 }
 
-void ResampledSample::keepSecondChannelOnce()
+void ResampledSample::dropSecondChannel() noexcept
 {
-    if (storedChannels != 2)
-        return;
-
-    const auto bytes = static_cast<size_t> (length) * sizeof (float);
-
-    if (std::memcmp (channels[0], channels[1], bytes) == 0)
-        shareFirstChannel();
-    else if (std::all_of (channels[1], channels[1] + length, [] (float x) { return bitsOf (x) == 0; }))
-        keepOneChannel (false);
-}
-
-void ResampledSample::shareFirstChannel()
-{
+    // The block keeps its size: this is rare (a second channel whose
+    // values all came out +0 from a source that was not all +0).
     if (storedChannels == 2)
-        keepOneChannel (true);
-}
-
-void ResampledSample::keepOneChannel (bool shared)
-{
-    // Shrinking keeps the first channel's values wherever it ends up.
-    if (auto* kept = static_cast<float*> (std::realloc (storage.get(), static_cast<size_t> (length) * sizeof (float))))
     {
-        storage.release();
-        storage.reset (kept);
+        storedChannels = 1;
+        channels[1] = nullptr;
     }
-
-    storedChannels = 1;
-    channels[0] = storage.get();
-    channels[1] = shared ? channels[0] : nullptr;
 }
 
 namespace
@@ -103,18 +77,18 @@ void readSource (juce::AudioFormatReader& reader, float* const* destinations, in
     reader.read (destinations, 2, 0, n);
 }
 
-/** Linear interpolation at the whole positions 0 ... n - 1, in place, times
-    the gain: each sample plus 0 times the next one (so a neighbour that is
-    not finite spoils it, as in any interpolation), the last one as it is. */
-void interpolateAtWholePositions (float* data, int n, float gain)
+/** Linear interpolation at the whole positions 0 ... n - 1, times the gain:
+    each sample plus 0 times the next one (so a neighbour that is not finite
+    spoils it, as in any interpolation), the last one as it is. */
+void interpolateAtWholePositions (const float* source, int n, float gain, float* out)
 {
     for (int k = 0; k + 1 < n; ++k)
     {
-        const auto value = static_cast<float> (static_cast<double> (data[k]) + static_cast<double> (0.0f * data[k + 1]));
-        data[k] = value * gain;
+        const auto value = static_cast<float> (static_cast<double> (source[k]) + static_cast<double> (0.0f * source[k + 1]));
+        out[k] = value * gain;
     }
 
-    data[n - 1] *= gain;
+    out[n - 1] = source[n - 1] * gain;
 }
 
 /** out[i] = the source interpolated at i * slope, times the gain, for i < m;
@@ -141,13 +115,14 @@ void resampleChannel (const float* source, int n, float slope, float gain, float
     std::fill (out + inside, out + m, source[n - 1] * gain);
 }
 
-struct FreeFloats
+bool isAllPositiveZero (const float* data, int n)
 {
-    void operator() (float* data) const noexcept   { std::free (data); }
-};
+    return std::all_of (data, data + n, [] (float x) { return bitsOf (x) == 0; });
+}
 } // namespace
 
-std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sample, double songRate)
+std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sample, double songRate,
+                                                             const std::shared_ptr<SampleMemory>& memory)
 {
     if (sample.localPath.empty() || ! juce::File::isAbsolutePath (sample.localPath))
         return nullptr;
@@ -166,55 +141,44 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     if (m == 0)
         return result;
 
-    result->allocate (m);
     const auto slope = static_cast<float> (static_cast<double> (static_cast<float> (sample.sampleRate)) / songRate);
     const auto gain = decibelsToGain (sample.gain);
 
-    const auto bytes = static_cast<size_t> (n) * sizeof (float);
-
-    // At the song's own rate the file is read straight into the result. A
-    // second channel that holds the first one's values is worked out once.
-    if (m == n && slope == 1.0f)
-    {
-        readSource (*reader, result->channels, n);
-        const auto same = std::memcmp (result->channels[0], result->channels[1], bytes) == 0;
-
-        for (int c = 0; c < (same ? 1 : 2); ++c)
-            interpolateAtWholePositions (result->channels[c], n, gain);
-
-        if (same)
-            result->shareFirstChannel();
-        else
-            result->keepSecondChannelOnce();
-
-        return result;
-    }
-
-    std::unique_ptr<float, FreeFloats> source (static_cast<float*> (std::malloc (2 * static_cast<size_t> (n) * sizeof (float))));
-
-    if (source == nullptr)
-        throw std::bad_alloc();
-
+    // The file is read into a block that goes back to the memory at once,
+    // for the next file.
+    auto source = SampleBlock::take (memory, 2 * static_cast<size_t> (n));
     float* const sourceChannels[] = { source.get(), source.get() + n };
     readSource (*reader, sourceChannels, n);
     reader.reset();
 
-    const auto same = std::memcmp (sourceChannels[0], sourceChannels[1], bytes) == 0;
+    // A second channel that holds the first one's values is worked out once;
+    // one of nothing but +0 (a mono file) comes out +0 everywhere at any
+    // finite gain, and is not kept.
+    const auto same = std::memcmp (sourceChannels[0], sourceChannels[1], static_cast<size_t> (n) * sizeof (float)) == 0;
+    const auto silent = ! same && bitsOf (0.0f * gain) == 0 && isAllPositiveZero (sourceChannels[1], n);
+    const auto stored = same || silent ? 1 : 2;
+    result->allocate (m, static_cast<size_t> (stored), memory);
 
-    for (int c = 0; c < (same ? 1 : 2); ++c)
-        resampleChannel (sourceChannels[c], n, slope, gain, result->channels[c], m);
+    for (int c = 0; c < stored; ++c)
+    {
+        if (m == n && slope == 1.0f)
+            interpolateAtWholePositions (sourceChannels[c], n, gain, result->channels[c]);
+        else
+            resampleChannel (sourceChannels[c], n, slope, gain, result->channels[c], m);
+    }
 
     if (same)
-        result->shareFirstChannel();
-    else
-        result->keepSecondChannelOnce();
+        result->channels[1] = result->channels[0];
+    else if (stored == 2 && isAllPositiveZero (result->channels[1], m))
+        result->dropSecondChannel();
 
     return result;
 }
 
 //==============================================================================
 ResampledSampleCache::ResampledSampleCache (size_t budgetInBytes)
-    : budget (budgetInBytes)
+    : memory (std::make_shared<SampleMemory> (budgetInBytes))
+    , budget (budgetInBytes)
 {
 }
 
@@ -243,7 +207,7 @@ ResampledSampleCache::Data ResampledSampleCache::find (const Sample& sample, dou
     }
 
     // Read without the lock: other songs and threads go on meanwhile.
-    Data loaded = load (sample, songRate);
+    Data loaded = load (sample, songRate, memory);
 
     if (loaded == nullptr)
         return nullptr;
@@ -331,6 +295,7 @@ void ResampledSampleCache::setBudget (size_t budgetInBytes)
     const std::lock_guard<std::mutex> guard (lock);
     budget = budgetInBytes;
     trimLocked();
+    memory->setLimit (budgetInBytes);
 }
 
 size_t ResampledSampleCache::getBudget() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/audio/SampleMemory.h"
 #include "platform/files/FileIdentity.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
@@ -29,18 +29,16 @@ struct ResampledSample
 {
     ResampledSample() = default;
 
-    /** Room for two channels of count samples each, left uninitialised (the
-        resampler writes every sample), in memory advised for huge pages.
+    /** Room for count samples in each of storedChannels channels (1 or 2),
+        left uninitialised (the resampler writes every sample), from the
+        given memory (the system's when null). channels[1] is the second
+        stored channel, or null when one is stored.
         @throws std::bad_alloc */
-    void allocate (int count);
+    void allocate (int count, size_t storedChannels, const std::shared_ptr<SampleMemory>& memory);
 
-    /** Once both channels are written: shares or drops the second one as
-        above, and gives back the memory it took. */
-    void keepSecondChannelOnce();
-
-    /** Once the first channel is written, for a second one that would hold
-        the same values: shares the first, and gives back the memory. */
-    void shareFirstChannel();
+    /** Once both stored channels are written, for a second one of nothing
+        but +0: it is null from then on. */
+    void dropSecondChannel() noexcept;
 
     /** The memory the data takes. */
     size_t getNumBytes() const noexcept          { return storedChannels * static_cast<size_t> (length) * sizeof (float); }
@@ -49,14 +47,7 @@ struct ResampledSample
     int length = 0;   ///< samples per channel at the song's rate
 
 private:
-    struct FreeStorage
-    {
-        void operator() (float* data) const noexcept   { std::free (data); }
-    };
-
-    void keepOneChannel (bool shared);
-
-    std::unique_ptr<float, FreeStorage> storage;
+    SampleBlock storage;
     size_t storedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ResampledSample)
@@ -74,7 +65,10 @@ private:
     catalogue changes (clear) or, once the held data passes the budget, until
     it is the least recently used. Data a song still plays stays alive after
     the cache let go of it, and is found again as long as it lives, so no
-    sample is ever held twice.
+    sample is ever held twice. The memory of data that is gone, and the
+    buffers files are read into, are kept within the budget for the samples
+    read next (see SampleMemory), so reading a package again costs no fresh
+    pages.
 
     Threads: every member may be called from any thread; one mutex guards the
     entries and is never held while a file is read and resampled (two threads
@@ -133,9 +127,15 @@ public:
     size_t getNumBytes() const;
     size_t size() const;
 
-    /** Reads and resamples a sample without caching it; null when unreadable.
-        Any thread. */
-    static std::shared_ptr<ResampledSample> load (const Sample& sample, double songRate);
+    /** The memory kept for samples read later, in bytes: with the data that
+        is alive, it stays within the budget. */
+    size_t getSpareBytes() const                 { return memory->getSpareBytes(); }
+
+    /** Reads and resamples a sample without caching it, into new memory from
+        the system (or from the given memory); null when unreadable. Any
+        thread. */
+    static std::shared_ptr<ResampledSample> load (const Sample& sample, double songRate,
+                                                  const std::shared_ptr<SampleMemory>& memory = nullptr);
 
 private:
     //==============================================================================
@@ -154,6 +154,7 @@ private:
     void trimLocked();
     void forgetUnusedLocked();
 
+    const std::shared_ptr<SampleMemory> memory;
     mutable std::mutex lock;
     Entries entries;
     std::list<Entries::iterator> useOrder;   ///< held entries, least recently used first

@@ -176,13 +176,16 @@ private:
 };
 
 /** Adds the pieces (appended event by event in score order; those of one
-    event never overlap) into the block's channels: the block is cut where a
-    piece starts or ends, and each stretch gets the pieces over it added in
-    score order, in one pass. */
+    event never overlap) into the block's count samples: the block is cut
+    where a piece starts or ends, and each stretch gets the pieces over it
+    added in score order, in one pass. From silence the block's content is
+    not read: it gets the sums, and zeros where no piece lies, and low and
+    high are extended by them. */
 class PieceMixer
 {
 public:
-    void add (float* const* block, uint64_t channels, const EventPiece* first, const EventPiece* last)
+    void add (float* const* block, uint64_t channels, int count, const EventPiece* first, const EventPiece* last,
+              bool fromSilence, float& low, float& high)
     {
         cuts.clear();
         starts.clear();
@@ -200,6 +203,16 @@ public:
 
         auto next = starts.begin();
         over.clear();
+        int written = 0;
+
+        const auto silenceUpTo = [&] (int end)
+        {
+            if (fromSilence && written < end)
+                for (uint64_t ch = 0; ch < channels; ++ch)
+                    vectorZero (block[ch] + written, end - written);
+
+            written = std::max (written, end);
+        };
 
         for (size_t c = 0; c + 1 < cuts.size(); ++c)
         {
@@ -229,9 +242,14 @@ public:
                 layers.push_back (layer);
             }
 
+            silenceUpTo (from);
             float* const stretch[] = { block[0] + from, channels > 1 ? block[1] + from : nullptr };
-            addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()));
+            addLayers (stretch, static_cast<int> (channels), to - from, layers.data(), static_cast<int> (layers.size()),
+                       fromSilence, low, high);
+            written = to;
         }
+
+        silenceUpTo (count);
     }
 
 private:
@@ -265,6 +283,15 @@ struct Song::RenderRecord
     std::vector<size_t> firstPieces;    ///< each block's first piece, then the end
     std::vector<float> lows, highs;     ///< each block's range before scaling
 
+    /** Empties the record for another render, keeping the memory. */
+    void clear() noexcept
+    {
+        pieces.clear();
+        firstPieces.clear();
+        lows.clear();
+        highs.clear();
+    }
+
     bool describesTheSameTrack (const RenderRecord& other) const noexcept
     {
         return length == other.length && channels == other.channels && buffer == other.buffer && fade == other.fade
@@ -288,10 +315,9 @@ struct Song::RenderRecord
         const auto fadeStart = static_cast<int64_t> (length) - fade;
         const auto fadeFrom = std::max (blockStart, fadeStart);
 
-        for (uint64_t ch = 0; ch < channels; ++ch)
-            vectorZero (blockChannels[ch], count);
-
-        mixer.add (blockChannels, channels, pieces.data() + firstPieces[index], pieces.data() + firstPieces[index + 1]);
+        float low = 0.0f, high = 0.0f;
+        mixer.add (blockChannels, channels, count, pieces.data() + firstPieces[index], pieces.data() + firstPieces[index + 1],
+                   true, low, high);
 
         // The arithmetic of scaleAndFadeEnd, a block at a time.
         for (uint64_t ch = 0; ch < channels; ++ch)
@@ -339,7 +365,7 @@ void Song::setFormat (uint64_t channels, double rate)
     numChannels = channels;
     sampleRate = rate;
     length = 0;
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
     renderedSamples.clear();
 
     for (auto& track : tracks)
@@ -354,9 +380,12 @@ void Song::takeTrackBuffers (Song& previous)
     for (size_t i = 0; i < trackCount; ++i)
         tracks[i]->takeBuffersFrom (*previous.tracks[i]);
 
+    // What the other song's renders recorded is of no use here but for its
+    // memory.
     previous.length = 0;
-    previous.lastRender.reset();
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
+    keepForReuse (std::move (previous.lastRender));
+    keepForReuse (std::move (previous.spareRecord));
 }
 
 void Song::setLength (double seconds)
@@ -373,7 +402,7 @@ void Song::resize (double seconds, bool musicFollows)
     // must not leave a song longer than its buffers.
     length = 0;
     duration = 0.0;
-    lastRender.reset();
+    keepForReuse (std::move (lastRender));
 
     // Track 0 of a song whose music is rendered next gets every sample
     // written by that render: it need not be cleared first.
@@ -490,7 +519,7 @@ void Song::renderEvents (Start start)
 
     // Whatever happens on the way, track 0 no longer holds what the last
     // render recorded.
-    const auto previous = std::move (lastRender);
+    auto previous = std::move (lastRender);
 
     // The samples of this render. Those of the last one stay alive until it
     // is done, so that an edit reads no file again, and so that the data of
@@ -554,7 +583,10 @@ void Song::renderEvents (Start start)
     const auto total = static_cast<int64_t> (length);
     const auto fade = endFade();
 
-    auto record = std::make_unique<RenderRecord>();
+    // A record that is no longer needed is filled again, so that a render
+    // takes no fresh memory for its pieces.
+    auto record = spareRecord != nullptr ? std::move (spareRecord) : std::make_unique<RenderRecord>();
+    record->clear();
     record->length = length;
     record->channels = channels;
     record->buffer = track.getChannel (0);
@@ -607,19 +639,24 @@ void Song::renderEvents (Start start)
 
         changed.push_back (true);
 
-        for (uint64_t ch = 0; ch < channels; ++ch)
-        {
-            if (start == Start::fromSilence)
-                vectorZero (blockChannels[ch], count);
-            else
-                std::copy_n (track.getChannel (ch) + blockStart, count, blockChannels[ch]);
-        }
-
-        mixer.add (blockChannels, channels, pieces.data() + firstPiece, pieces.data() + pieces.size());
         float low = 0.0f, high = 0.0f;
 
-        for (uint64_t ch = 0; ch < channels; ++ch)
-            extendRange (blockChannels[ch], count, low, high);
+        if (start == Start::fromSilence)
+        {
+            mixer.add (blockChannels, channels, count, pieces.data() + firstPiece, pieces.data() + pieces.size(), true, low, high);
+        }
+        else
+        {
+            for (uint64_t ch = 0; ch < channels; ++ch)
+                std::copy_n (track.getChannel (ch) + blockStart, count, blockChannels[ch]);
+
+            float ignored[2] = {};
+            mixer.add (blockChannels, channels, count, pieces.data() + firstPiece, pieces.data() + pieces.size(), false,
+                       ignored[0], ignored[1]);
+
+            for (uint64_t ch = 0; ch < channels; ++ch)
+                extendRange (blockChannels[ch], count, low, high);
+        }
 
         record->lows.push_back (low);
         record->highs.push_back (high);
@@ -663,12 +700,27 @@ void Song::renderEvents (Start start)
         scaleAndFadeEnd (largest);
     }
 
+    // The blocks went to the track around the caches: other threads (the
+    // audio device's, an export's) see them from here on.
+    finishStores();
+
     // A record of very many pieces (loops of a few samples) would cost more
     // memory than it saves time.
     if (start == Start::fromSilence && pieces.size() <= largestRecord (length))
         lastRender = std::move (record);
+    else
+        keepForReuse (std::move (record));
+
+    keepForReuse (std::move (previous));
 
     renderedSamples = std::move (used);
+}
+
+void Song::keepForReuse (std::unique_ptr<RenderRecord> record) noexcept
+{
+    // One is enough; one of very many pieces is not worth its memory.
+    if (record != nullptr && spareRecord == nullptr && record->pieces.capacity() <= largestRecord (record->length))
+        spareRecord = std::move (record);
 }
 
 std::pair<int, float> Song::endFade() const

@@ -205,6 +205,7 @@ private:
     void renderEvents (Start start);
     std::pair<int, float> endFade() const;
     void scaleAndFadeEnd (float largest);
+    void keepForReuse (std::unique_ptr<RenderRecord> record) noexcept;
 
     SongDelegate* delegate;
     uint64_t length = 0;
@@ -220,6 +221,7 @@ private:
     std::shared_ptr<ResampledSampleCache> sampleCache;
     std::vector<ResampledSampleCache::Data> renderedSamples;   ///< kept for the next render
     std::unique_ptr<RenderRecord> lastRender;                   ///< what track 0 holds, while it does
+    std::unique_ptr<RenderRecord> spareRecord;                  ///< memory for the next render's record
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 
 float decibelsToGain (float decibels)
@@ -84,10 +86,16 @@ void Track::allocateBuffers (uint64_t newLength)
         return;
 
     // calloc hands large blocks over as untouched zero pages: a track costs
-    // memory and time only where something is written into it.
+    // memory and time only where something is written into it. Each channel
+    // starts on a cache line, so whole lines of it can be written at once.
+    constexpr size_t line = 64;
+    constexpr auto lineFloats = line / sizeof (float);
+
     for (size_t c = 0; c < buffers.size(); ++c)
     {
-        buffers[c].reset (static_cast<float*> (std::calloc (static_cast<size_t> (newLength), sizeof (float))));
+        buffers[c].reset (newLength <= std::numeric_limits<size_t>::max() / sizeof (float) - line
+                              ? static_cast<float*> (std::calloc (static_cast<size_t> (newLength) + lineFloats, sizeof (float)))
+                              : nullptr);
 
         if (buffers[c] == nullptr)
         {
@@ -95,7 +103,8 @@ void Track::allocateBuffers (uint64_t newLength)
             throw std::bad_alloc();
         }
 
-        pointers[c] = buffers[c].get();
+        const auto address = reinterpret_cast<std::uintptr_t> (buffers[c].get());
+        pointers[c] = buffers[c].get() + ((line - address % line) % line) / sizeof (float);
         platform::adviseHugePages (pointers[c], static_cast<size_t> (newLength) * sizeof (float));
     }
 

@@ -101,7 +101,8 @@ public:
     double getSampleRate() const noexcept        { return sampleRate; }
 
     /** The channel buffers (getNumChannels() of them, getLength() samples
-        each); null entries while the track has no buffers. */
+        each, each starting on a 64-byte boundary); null entries while the
+        track has no buffers. */
     float* const* getChannels() noexcept                     { return pointers.data(); }
     const float* const* getChannels() const noexcept         { return pointers.data(); }
 

@@ -281,3 +281,43 @@ TEST (ResampledSampleCache, ThreadsThatWantTheSameSamplesGetOneCopy)
 
     EXPECT_LE (cache.getNumBytes(), 5 * bytesOf1000);
 }
+
+TEST (ResampledSampleCache, SamplesReadAgainReuseTheMemoryOfThoseThatWentWithinTheBudget)
+{
+    // The files are read through one buffer of 2 x 1000 floats; each sound
+    // is the same in both channels, so its data takes 1000.
+    constexpr size_t readBuffer = 2 * bytesOf1000;
+    auto a = dcSample ("a.wav", 0.1f), b = dcSample ("b.wav", 0.2f);
+
+    for (const auto budget : { ResampledSampleCache::defaultBudget, readBuffer + bytesOf1000 })
+    {
+        SCOPED_TRACE (budget);
+        ResampledSampleCache cache (budget);
+        auto first = cache.find (*a, rate);
+        auto second = cache.find (*b, rate);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+        EXPECT_EQ (cache.getSpareBytes(), budget >= readBuffer + 2 * bytesOf1000 ? readBuffer : 0u);
+
+        // A new catalogue: the data goes once the songs that play it let go.
+        cache.clear();
+        const auto spareWhilePlayed = cache.getSpareBytes();
+        const std::vector<const float*> before { first->channels[0], second->channels[0] };
+        first.reset();
+        second.reset();
+        EXPECT_LE (cache.getSpareBytes(), budget);
+
+        if (budget < readBuffer + 2 * bytesOf1000)
+            continue;
+
+        EXPECT_EQ (cache.getSpareBytes(), spareWhilePlayed + 2 * bytesOf1000);
+
+        // Read again into the same memory: nothing new is taken.
+        first = cache.find (*a, rate);
+        second = cache.find (*b, rate);
+        EXPECT_EQ (cache.getSpareBytes(), readBuffer);
+        EXPECT_EQ (std::vector<const float*> ({ first->channels[0], second->channels[0] }), before);
+        EXPECT_EQ (first->channels[1][999], 0.1f);
+        EXPECT_EQ (second->channels[1][999], 0.2f);
+    }
+}
