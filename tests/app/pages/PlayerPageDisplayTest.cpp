@@ -247,7 +247,12 @@ TEST_F (PlayerPageDisplay, TheIconButtonsLeaveTheFocusWithThePage)
 TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
 {
     // A minute of video with its own sound: five sections, the music in the
-    // lanes and the video's sound in the strip under them.
+    // lanes and the video's sound in the strip under them; the real video
+    // component shows its first picture.
+    PlayerPageHarness::Options options;
+    options.realVideo = true;
+    harness = std::make_unique<PlayerPageHarness> (options);
+
     testmedia::MediaSpec spec;
     spec.audioCodec = "aac";
     spec.seconds = 60.0;
@@ -258,10 +263,14 @@ TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
 
     harness->waitUntil ([]
                         { return false; },
-                        100);
+                        300);
     const auto image = gallery::saveComponent ("page-editor-five-sections", *harness->page);
     EXPECT_EQ (image.getWidth(), 1280);
     EXPECT_EQ (image.getHeight(), 800);
+
+    // The video's picture fills its area (the test pattern is bright).
+    const auto video = harness->page->getVideoPlayer().getVideo().getBounds().getCentre();
+    EXPECT_GT (image.getPixelAt (video.x, video.y).getBrightness(), 0.2f);
 
     // The dimmed page of an open package selector keeps its two buttons lit.
     harness->page->getBlackOverlay().setVisible (true);
