@@ -276,4 +276,16 @@ TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
     harness->page->getBlackOverlay().setVisible (true);
     gallery::saveComponent ("page-editor-dimmed", *harness->page);
     harness->page->getBlackOverlay().setVisible (false);
+
+    // The diagnostic panel of a clicked section, under the two buttons.
+    auto& player = harness->page->getVideoPlayer();
+    auto& views = player.transport.timelineSlider.scoreView.getSectionViews();
+    ASSERT_FALSE (views.empty());
+    player.sectionClicked (views[2].get());
+    harness->page->dismissPopUp();
+    player.toggleDebugView();
+    ASSERT_TRUE (player.getDebugView().isVisible());
+    EXPECT_TRUE (player.getDebugView().getEditor().getText().startsWith ("Climax\nPart : "));
+    gallery::saveComponent ("page-editor-debug-view", *harness->page);
+    player.toggleDebugView();
 }
