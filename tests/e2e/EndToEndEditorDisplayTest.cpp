@@ -8,8 +8,15 @@
 #include "app/commands/WebPages.h"
 #include "services/files/ProjectFile.h"
 #include "model/project/ProjectData.h"
+#include "model/project/Score.h"
 #include "platform/files/UserFolders.h"
+#include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPopUp.h"
+#include "ui/popups/RemoveSectionPopUp.h"
+#include "ui/popups/SectionSettingsPopUp.h"
+#include "ui/popups/SnapshotPopUp.h"
 #include "ui/popups/VolumePopUp.h"
+#include "ui/selector/AudioTrackSelectorPopUp.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -20,6 +27,36 @@
 
 namespace
 {
+/** The first component of that type in or under root. */
+template <typename Type>
+Type* findInside (juce::Component* root)
+{
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* found = dynamic_cast<Type*> (root))
+        return found;
+
+    for (auto* child : root->getChildren())
+        if (auto* found = findInside<Type> (child))
+            return found;
+
+    return nullptr;
+}
+
+const auto ctrl = juce::ModifierKeys::ctrlModifier;
+const auto shift = juce::ModifierKeys::shiftModifier;
+
+juce::String openMessages()
+{
+    juce::StringArray texts;
+
+    for (auto* box : messageboxes::openBoxes())
+        texts.add (box->getName() + ": " + messageboxes::message (*box));
+
+    return texts.joinIntoString ("; ");
+}
+
 struct EndToEndEditorDisplay : public ::testing::Test
 {
     void SetUp() override
@@ -57,6 +94,23 @@ struct EndToEndEditorDisplay : public ::testing::Test
         world->answerDialog (fileChooserKinds::saveFile, file);
     }
 
+    /** A new project (Ctrl+Shift+N, which forgets the one shown), then the
+        saved file opened again through Ctrl+O; waits for its video. */
+    void reopen (const juce::File& projectFile)
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return ! page().hasVideo() && project().getSnapshots().empty(); },
+                                           5000));
+        ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+        ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
+        world->answerDialog (fileChooserKinds::openProject, projectFile);
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
+                                           10000))
+            << openMessages();
+    }
+
     /** Music length in samples and a sum of its samples weighted by place:
         equal for equal music, different after a render of new content. */
     double musicFingerprint()
@@ -73,12 +127,55 @@ struct EndToEndEditorDisplay : public ::testing::Test
         return sum;
     }
 
+    /** The pop-up of that type once its box shows (waiting at most
+        timeoutMs), or null. */
+    template <typename PopUp>
+    PopUp* waitForPopUp (int timeoutMs = 3000)
+    {
+        PopUp* popUp = nullptr;
+        shelltest::pumpUntil ([&]
+                              { return (popUp = findInside<PopUp> (page().getOpenCallOut())) != nullptr && popUp->isShowing(); },
+                              timeoutMs);
+        return popUp;
+    }
+
+    /** Pumps until no box of the page is open. */
+    bool waitForNoPopUp (int timeoutMs = 3000)
+    {
+        return shelltest::pumpUntil ([&]
+                                     { return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
+                                     timeoutMs);
+    }
+
+    /** The window's content with the page's open box drawn where it
+        shows, as the gallery keeps it, once the snapshot's flash is over. */
+    juce::Image pictureWithPopUp()
+    {
+        shelltest::pumpUntil ([&]
+                              { return ! page().getFlashOverlay().isVisible(); },
+                              2000);
+        auto& content = world->main();
+        auto image = content.createComponentSnapshot (content.getLocalBounds());
+
+        if (auto* box = page().getOpenCallOut())
+        {
+            juce::Graphics g (image);
+            g.drawImageAt (box->createComponentSnapshot (box->getLocalBounds()),
+                           box->getScreenX() - content.getScreenX(), box->getScreenY() - content.getScreenY());
+        }
+
+        return image;
+    }
+
+    void clickOn (juce::Component& component)
+    {
+        world->click (component, component.getLocalBounds().getCentre().toFloat());
+    }
+
     std::unique_ptr<e2e::World> world;
     juce::File clip;
 };
 
-const auto ctrl = juce::ModifierKeys::ctrlModifier;
-const auto shift = juce::ModifierKeys::shiftModifier;
 } // namespace
 
 TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
@@ -234,16 +331,6 @@ juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 1
         return found != nullptr; },
                           timeoutMs);
     return found;
-}
-
-juce::String openMessages()
-{
-    juce::StringArray texts;
-
-    for (auto* box : messageboxes::openBoxes())
-        texts.add (box->getName() + ": " + messageboxes::message (*box));
-
-    return texts.joinIntoString ("; ");
 }
 } // namespace
 
@@ -444,26 +531,6 @@ TEST_F (EndToEndEditorDisplay, QuittingWhileAVideoExportRunsEndsCleanly)
     EXPECT_TRUE (messageboxes::openBoxes().empty()) << openMessages();
 }
 
-namespace
-{
-/** The first component of that type in or under root. */
-template <typename Type>
-Type* findInside (juce::Component* root)
-{
-    if (root == nullptr)
-        return nullptr;
-
-    if (auto* found = dynamic_cast<Type*> (root))
-        return found;
-
-    for (auto* child : root->getChildren())
-        if (auto* found = findInside<Type> (child))
-            return found;
-
-    return nullptr;
-}
-} // namespace
-
 TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
 {
     startWithClip ({}, 6.0);
@@ -500,16 +567,310 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
     const auto projectFile = world->folder.getChildFile ("beach.zelq");
     saveAs (projectFile);
     ASSERT_TRUE (projectFile.existsAsFile());
-    ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return ! page().hasVideo(); },
-                                       5000));
-    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
-    ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
-    world->answerDialog (fileChooserKinds::openProject, projectFile);
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                       10000))
-        << openMessages();
+    ASSERT_NO_FATAL_FAILURE (reopen (projectFile));
     EXPECT_FLOAT_EQ (project().getProject().scoreTrackSettings.gain, gainAfter);
+}
+
+TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    struct Row
+    {
+        const char* name;
+        const char* picture;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        /** Shift+S takes a snapshot from inside the pop-up; false where
+            typed letters belong to the pop-up (its search box). */
+        bool commandKeyReachesTheCommands;
+    };
+
+    const auto showing = [this] (auto* popUp)
+    { return popUp != nullptr && popUp->isShowing(); };
+
+    const Row rows[] = {
+        { "volume", "Volume", [&]
+          { clickOn (timeline().volumeButton); },
+          [&]
+          { return showing (findInside<VolumePopUp> (page().getOpenCallOut())); },
+          true },
+        { "export", "Export", [&]
+          { clickOn (page().getVideoPlayer().exportButton); },
+          [&]
+          { return showing (findInside<ExportPopUp> (page().getOpenCallOut())); },
+          true },
+        { "section settings", "SectionSettings", [&]
+          { clickOn (*world->sectionBoxes().front()); },
+          [&]
+          { return showing (findInside<SectionSettingsPopUp> (page().getOpenCallOut())); },
+          true },
+        { "remove section", "RemoveSection", [&]
+          { press (juce::KeyPress (juce::KeyPress::deleteKey)); },
+          [&]
+          { return showing (findInside<RemoveSectionPopUp> (page().getOpenCallOut())); },
+          true },
+        { "history", "History", [&]
+          { clickOn (page().getHistoryButton()); },
+          [&]
+          { return showing (findInside<HistoryPopUp> (page().getOpenCallOut())); },
+          true },
+        { "package selector", "PackageSelector", [&]
+          { clickOn (page().getVideoPlayer().mediaSelector.vevirAzidavavButton); },
+          [&]
+          { return page().isSelectorOpen() && page().getOpenCallOut() != nullptr && page().getOpenCallOut()->isShowing(); },
+          false },
+    };
+
+    const auto layout = world->sectionLayout();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        row.open();
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        gallery::save (juce::String ("EndToEnd-PopUp-") + row.picture, pictureWithPopUp());
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (waitForNoPopUp()) << "Escape left the pop-up open";
+
+        if (! row.commandKeyReachesTheCommands)
+            continue;
+
+        // A command's key from inside the pop-up closes it, then runs.
+        row.open();
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        const auto snapshots = project().getSnapshots().size();
+        press (juce::KeyPress ('s', shift, 0));
+        auto* snapshot = waitForPopUp<SnapshotPopUp>();
+        ASSERT_NE (snapshot, nullptr) << "Shift+S did not reach the commands";
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (waitForNoPopUp());
+        EXPECT_EQ (project().getSnapshots().size(), snapshots + 1);
+    }
+
+    // None of it changed the sections.
+    EXPECT_EQ (world->sectionLayout(), layout);
+}
+
+TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheFile)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    // An edit, then Shift+S: the snapshot pop-up, a name typed and "OK".
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::upKey)));
+    ASSERT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
+    const auto layoutAtSnapshot = world->sectionLayout();
+    const auto scoreAtSnapshot = scoreToJson (project().getProject().score);
+
+    ASSERT_TRUE (press (juce::KeyPress ('s', shift, 0)));
+    auto* form = waitForPopUp<SnapshotPopUp>();
+    ASSERT_NE (form, nullptr);
+    world->typeInto (form->nameEditor, "  Before the drop ");
+    gallery::save ("EndToEnd-PopUp-Snapshot", pictureWithPopUp());
+    clickOn (form->okButton);
+    ASSERT_TRUE (waitForNoPopUp());
+
+    const juce::String name ("Before the drop");
+    ASSERT_EQ (project().getSnapshots().size(), 1u);
+    EXPECT_EQ (project().getSnapshots()[0].getSnapshotName(), name);
+
+    // Two more edits, then the snapshots through their shortcut: the name
+    // is listed, and a click on it brings that arrangement back.
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::downKey)));
+    clickOn (page().getVideoPlayer().transport.addSectionButton);
+    ASSERT_EQ (world->lastEntry(), HistoryActionType::AddSection);
+    const auto layoutAfterEdits = world->sectionLayout();
+    ASSERT_NE (layoutAfterEdits, layoutAtSnapshot);
+
+    const auto restoreFromList = [&]
+    {
+        ASSERT_TRUE (press (juce::KeyPress ('s')));
+        auto* history = waitForPopUp<HistoryPopUp>();
+        ASSERT_NE (history, nullptr);
+        auto& snapshots = history->snapshotsPage;
+        ASSERT_TRUE (snapshots.isShowing()) << "the Snapshots tab is not the one shown";
+        ASSERT_EQ (snapshots.getNumItems(), 1);
+        EXPECT_EQ (snapshots.getItem (0)->getSnapshotName(), name);
+
+        auto& list = snapshots.getListBox();
+        world->click (list, list.getRowPosition (0, true).getCentre().toFloat());
+        EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                           { return world->sectionLayout() == layoutAtSnapshot && page().hasVideo(); },
+                                           5000))
+            << world->sectionLayout().joinIntoString (" ");
+        EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layoutAtSnapshot.size()));
+        EXPECT_EQ (scoreToJson (project().getProject().score), scoreAtSnapshot);
+        EXPECT_TRUE (project().isCurrentSnapshot());
+        EXPECT_TRUE (project().isDirty());
+    };
+
+    restoreFromList();
+    gallery::save ("EndToEnd-PopUp-SnapshotsAfterRestore", pictureWithPopUp());
+
+    // Ctrl+Z from inside the open pop-up closes it and goes back to the
+    // arrangement the restore replaced.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (waitForNoPopUp());
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layoutAfterEdits && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+
+    // Saved, a new project, the file opened again: the snapshot is there by
+    // its name and restores the same arrangement.
+    const auto projectFile = world->folder.getChildFile ("beach.zelq");
+    saveAs (projectFile);
+    ASSERT_TRUE (projectFile.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (reopen (projectFile));
+    EXPECT_EQ (world->sectionLayout(), layoutAfterEdits);
+    ASSERT_EQ (project().getSnapshots().size(), 1u);
+    EXPECT_EQ (project().getSnapshots()[0].getSnapshotName(), name);
+
+    restoreFromList();
+}
+
+TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUndoBringsTheFirstBack)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    startWithClip (setup, 12.0);
+
+    const auto firstName = page().getPackageName();
+    const auto firstId = project().getPackageId();
+    const auto firstTempo = project().getBpm();
+    const auto firstMusic = musicFingerprint();
+
+    // Saved first, so that the change is what makes the project dirty.
+    saveAs (world->folder.getChildFile ("beach.zelq"));
+    ASSERT_FALSE (project().isDirty());
+    const auto entries = project().getHistory().size();
+
+    // The media selector's "Change" opens the selector; the pointer over
+    // another package's row shows its "Select" button, which chooses it.
+    clickOn (page().getVideoPlayer().mediaSelector.vevirAzidavavButton);
+    AudioTrackSelectorPopUp* selector = nullptr;
+    ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                       { return (selector = findInside<AudioTrackSelectorPopUp> (page().getOpenCallOut())) != nullptr && selector->isShowing(); },
+                                       3000));
+
+    Package* other = nullptr;
+
+    for (auto* package : selector->getFilteredPackages())
+        if (package->id != firstId && static_cast<double> (package->tempo) != firstTempo)
+            other = package;
+
+    ASSERT_NE (other, nullptr);
+    auto* row = selector->findRowFor (other);
+    ASSERT_NE (row, nullptr);
+    world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (row->getSelectButton().isShowing()) << "no Select button under the pointer";
+    clickOn (row->getSelectButton());
+    ASSERT_TRUE (waitForNoPopUp());
+
+    // The song is made again from the new package: its name, its tempo on
+    // the timeline, its samples in the score, other music; one entry.
+    const auto otherName = juce::String::fromUTF8 (other->name.c_str());
+    EXPECT_EQ (page().getPackageName(), otherName);
+    EXPECT_EQ (project().getPackageId(), other->id);
+    EXPECT_EQ (project().getBpm(), static_cast<double> (other->tempo));
+    EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::SelectAudioTrack);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    EXPECT_TRUE (project().isDirty());
+
+    const auto& events = project().getProject().score.events;
+    ASSERT_FALSE (events.empty());
+
+    for (const auto& event : events)
+        EXPECT_TRUE (event.sample != nullptr && (event.sample == other->sonicLogo.get() || event.sample->packId == other->id))
+            << "a sample of another package in the score: " << (event.sample != nullptr ? event.sample->name + " of " + std::to_string (event.sample->packId) : "none")
+            << " at " << event.start.toBeats();
+
+    EXPECT_NE (musicFingerprint(), firstMusic);
+    const auto otherMusic = musicFingerprint();
+
+    // Undo brings the first package and its music back; redo the new one.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getPackageName() == firstName && page().hasVideo() && musicFingerprint() == firstMusic; },
+                                       5000))
+        << page().getPackageName();
+    EXPECT_EQ (project().getPackageId(), firstId);
+    EXPECT_EQ (timeline().getBpm(), firstTempo);
+
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return page().getPackageName() == otherName && page().hasVideo() && musicFingerprint() == otherMusic; },
+                                       5000))
+        << page().getPackageName();
+    EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
+}
+
+TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
+{
+    e2e::Setup setup;
+    setup.withAudio = false;
+    // Long enough for the default layout to give every section some length.
+    startWithClip (setup, 20.0);
+
+    auto boxes = world->sectionBoxes();
+    ASSERT_GE (boxes.size(), 3u) << world->sectionLayout().joinIntoString (" ");
+    const auto layout = world->sectionLayout();
+    const auto entries = project().getHistory().size();
+    const auto removedRight = boxes[1]->getRight();
+
+    // The playhead into the second section by a click on the ruler, then
+    // Delete: the question; "Cancel" keeps the section.
+    {
+        auto& slider = timeline();
+        const auto middle = slider.getLocalPoint (boxes[1], boxes[1]->getLocalBounds().getCentre());
+        world->click (slider, { static_cast<float> (middle.x), 3.0f });
+        ASSERT_TRUE (shelltest::pumpUntil ([&]
+                                           { return page().getVideoPlayer().findSectionAt() == boxes[1]; },
+                                           3000))
+            << slider.getValue() << " s, box at " << slider.getLocalArea (boxes[1], boxes[1]->getLocalBounds()).toString()
+            << " of " << slider.getWidth() << ", clicked at " << middle.x << " layout " << layout.joinIntoString (" ");
+    }
+
+    ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::deleteKey)));
+    auto* question = waitForPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (question, nullptr);
+    clickOn (question->cancelButton);
+    ASSERT_TRUE (waitForNoPopUp());
+    EXPECT_EQ (world->sectionLayout(), layout);
+    EXPECT_EQ (project().getHistory().size(), entries);
+    EXPECT_FALSE (boxes[1]->eraseButton.isVisible());
+
+    // The pointer over the box shows its erase button; its question, then
+    // "Yes, remove": the section goes and the one before it runs on to
+    // where the removed one ended.
+    world->mouseUp (*boxes[1], boxes[1]->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (boxes[1]->eraseButton.isShowing());
+    clickOn (boxes[1]->eraseButton);
+    question = waitForPopUp<RemoveSectionPopUp>();
+    ASSERT_NE (question, nullptr);
+    clickOn (question->confirmButton);
+    ASSERT_TRUE (waitForNoPopUp());
+
+    auto expected = layout;
+    expected.remove (1);
+    EXPECT_EQ (world->sectionLayout(), expected);
+    EXPECT_EQ (world->lastEntry(), HistoryActionType::RemoveSection);
+    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    boxes = world->sectionBoxes();
+    ASSERT_EQ (boxes.size(), static_cast<size_t> (layout.size() - 1));
+    EXPECT_NEAR (boxes[0]->getRight(), removedRight, 2);
+
+    // Undo brings it back.
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (shelltest::pumpUntil ([&]
+                                       { return world->sectionLayout() == layout && page().hasVideo(); },
+                                       5000))
+        << world->sectionLayout().joinIntoString (" ");
+    EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layout.size()));
 }

@@ -53,14 +53,21 @@ VolumePopUp::~VolumePopUp()
 bool VolumePopUp::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress (juce::KeyPress::returnKey))
+    {
         close();
-    else if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
     {
         const auto step = key.isKeyCode (juce::KeyPress::leftKey) ? -keyStepDb : keyStepDb;
         slider.setValue (juce::jlimit (minimumDb, maximumDb, slider.getValue() + step), juce::sendNotificationAsync);
+        return true;
     }
 
-    return true;
+    // Escape and the command keys belong to the box around the pop-up: it
+    // closes on Escape, and a command closes it before it runs.
+    return false;
 }
 
 void VolumePopUp::paint (juce::Graphics& g)

@@ -17,9 +17,10 @@
     entry per drag. Mute, Speaker and the arrow keys change the gain without
     a drag end.
 
-    The left and right arrow keys move the level by 6 dB, Return closes the
-    pop-up, and every key is used here (none reaches the command keys while
-    the pop-up has the focus). The pop-up takes the keyboard focus itself and
+    The left and right arrow keys move the level by 6 dB and Return closes
+    the pop-up; every other key goes on to the call-out box, which closes on
+    Escape and hands the application's command keys on (a command closes the
+    pop-up before it runs). The pop-up takes the keyboard focus itself and
     its buttons never take it, so Return always closes rather than clicking
     a button.
 

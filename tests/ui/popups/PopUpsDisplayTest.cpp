@@ -173,11 +173,32 @@ TEST_F (PopUpsDisplay, VolumePopUpHoldsTheFocusSoReturnClosesWithoutMuting)
     harness->click (popUp.speakerButton);
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return gain == 0.0f; }));
 
-    EXPECT_TRUE (harness->pressKey (key (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (harness->pressKey (key (juce::KeyPress::returnKey)));
     EXPECT_TRUE (boxClosed());
     EXPECT_EQ (gain, 0.0f);
     EXPECT_EQ (changes, (std::vector<float> { -18.0f, -12.0f, -60.0f, 0.0f }));
+}
+
+TEST_F (PopUpsDisplay, VolumeLeavesTheCommandKeysAndEscapeToTheBox)
+{
+    RecordingKeyListener commands;
+    gain = -18.0f;
+    auto& popUp = open (std::make_unique<VolumePopUp> ("Sound Track Volume", gain), 104);
+    ASSERT_NE (box, nullptr);
+    box->addKeyListener (&commands);
+    PopUpHarness::pump (50);
+    ASSERT_TRUE (popUp.hasKeyboardFocus (false));
+
+    EXPECT_TRUE (harness->pressKey (key ('s', juce::ModifierKeys::shiftModifier)));
+    EXPECT_TRUE (harness->pressKey (key (' ')));
+    EXPECT_EQ (commands.keys, juce::StringArray ({ "shift + S", "spacebar" }));
+    box->removeKeyListener (&commands);
+
+    // Without the commands' listener (a box of a pop-up opened without
+    // them), Escape closes the box and leaves the level where it was.
+    harness->pressKey (key (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (boxClosed());
+    EXPECT_EQ (gain, -18.0f);
 }
 
 TEST_F (PopUpsDisplay, SnapshotNameFieldTakesTheTypingAtOnce)

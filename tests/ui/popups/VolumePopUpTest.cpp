@@ -93,14 +93,25 @@ TEST (VolumePopUp, MuteAndSpeakerSetSilenceAndFullLevelWithoutADragEnd)
     EXPECT_EQ (probe.dragEnds, 0);
 }
 
-TEST (VolumePopUp, EveryKeyIsUsedAndNoneButTheArrowsChangesTheLevel)
+TEST (VolumePopUp, OnlyReturnAndTheArrowsAreUsedAndNoOtherKeyChangesTheLevel)
 {
     VolumeProbe probe (-30.0f);
 
-    for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress ('m'), juce::KeyPress (juce::KeyPress::spaceKey),
-                             juce::KeyPress (juce::KeyPress::upKey), juce::KeyPress (juce::KeyPress::returnKey),
-                             juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0) })
-        EXPECT_TRUE (probe.popUp->keyPressed (key)) << key.getTextDescription();
+    // Escape closes the box around the pop-up and the command keys reach
+    // the application's commands only when the pop-up passes them on.
+    const std::pair<juce::KeyPress, bool> keys[] = {
+        { juce::KeyPress (juce::KeyPress::escapeKey), false },
+        { juce::KeyPress ('m'), false },
+        { juce::KeyPress (juce::KeyPress::spaceKey), false },
+        { juce::KeyPress (juce::KeyPress::upKey), false },
+        { juce::KeyPress ('s', juce::ModifierKeys::shiftModifier, 0), false },
+        { juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0), false },
+        { juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0), false },
+        { juce::KeyPress (juce::KeyPress::returnKey), true },
+    };
+
+    for (const auto& [key, used] : keys)
+        EXPECT_EQ (probe.popUp->keyPressed (key), used) << key.getTextDescription();
 
     pump();
     EXPECT_EQ (probe.gain, -30.0f);
