@@ -38,10 +38,6 @@ juce::String formatTime (double seconds)
 CustomLookAndFeel::CustomLookAndFeel()
 {
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
-
-    // Text that asks for no font of its own (status lines, progress
-    // percentages, text fields) is set in the application's face too.
-    setDefaultSansSerifTypeface (getAppFont (6).getTypefacePtr());
 }
 
 //==============================================================================

@@ -18,10 +18,6 @@
     the corners outside the body are then painted in the page background
     colour instead, the colour that lies behind the menus.
 
-    Text drawn in the framework's default font (a label or a text field
-    given no font of its own) is set in the application's "Inter Display
-    Medium" face wherever this look is the default one, as in the program.
-
     A button that holds the keyboard focus (a message box's buttons, the
     sign-in button) gets a 1-px ring in the focused text fields' outline
     colour, 0xff393c55; nothing else of its drawing changes.

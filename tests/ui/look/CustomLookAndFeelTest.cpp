@@ -509,24 +509,3 @@ TEST (CustomLookAndFeelDisplay, AMenuWindowShowsNoWhiteOutsideItsBody)
             looktest::DesktopWindow::pump (10);
     }
 }
-
-TEST (CustomLookAndFeel, TextWithoutAFontOfItsOwnIsSetInTheApplicationsFace)
-{
-    const auto medium = getAppFont (6).getTypefacePtr();
-    ASSERT_NE (medium, nullptr);
-
-    CustomLookAndFeel look;
-    juce::LookAndFeel::setDefaultLookAndFeel (&look);
-
-    // A plain font, and the one a label or a text field starts with.
-    const juce::Font plain (15.0f);
-    juce::Label label;
-    EXPECT_EQ (plain.getTypefacePtr(), medium);
-    EXPECT_EQ (label.getFont().getTypefacePtr(), medium);
-    EXPECT_EQ (juce::Font (15.0f, juce::Font::bold).getTypefacePtr(), medium);
-
-    // A face asked for by name stays the one asked for.
-    EXPECT_NE (juce::Font (juce::Font::getDefaultMonospacedFontName(), 15.0f, juce::Font::plain).getTypefacePtr(), medium);
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-}
