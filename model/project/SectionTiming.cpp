@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -29,6 +30,53 @@ ScoreTime startAtShare (double share, double seconds, double bpm)
     ScoreTime time;
     time.bar = bar;
     return time;
+}
+
+/** Where rounding to bars or even beats put sections on top of each other
+    (or left the last one no time before the end of the video), the starts
+    are moved apart: each section gets at least 2 beats, or the whole beats
+    the video has per section when it is shorter than that. Starts already
+    apart stay where they are; a video with less than a beat per section
+    keeps its starts as they came. The starts are in start order. */
+void keepSectionsApart (std::vector<ScoreTime>& starts, double seconds, double bpm)
+{
+    const auto count = static_cast<int> (starts.size());
+
+    if (count == 0)
+        return;
+
+    const auto totalBeats = toBeatCount (std::round (seconds / (60.0 / bpm)));
+    const int64_t gap = std::min (2, totalBeats / count);
+
+    if (gap < 1)
+        return;
+
+    std::vector<int64_t> beats;
+
+    for (const auto& start : starts)
+        beats.push_back (toBeatCount (std::floor (start.toBeats())));
+
+    bool apart = totalBeats - beats.back() >= gap;
+
+    for (size_t i = 1; i < beats.size(); ++i)
+        apart = apart && beats[i] - beats[i - 1] >= gap;
+
+    if (apart)
+        return;
+
+    // Later sections make room after earlier ones, then the end of the video
+    // pushes back the ones that ran past it; gap * count beats fit, so no
+    // start goes before 0.
+    for (size_t i = 1; i < beats.size(); ++i)
+        beats[i] = std::max (beats[i], beats[i - 1] + gap);
+
+    beats.back() = std::min (beats.back(), static_cast<int64_t> (totalBeats - gap));
+
+    for (size_t i = beats.size() - 1; i-- > 0;)
+        beats[i] = std::min (beats[i], beats[i + 1] - gap);
+
+    for (size_t i = 0; i < starts.size(); ++i)
+        starts[i] = scoreTimeFromBeats (static_cast<int> (beats[i]));
 }
 
 std::vector<double> defaultShares (int count, double seconds, double before)
@@ -108,6 +156,7 @@ SectionRetiming retimeSections (const std::vector<ScoreTime>& starts, SectionPla
             start = scoreTimeFromBeats (even);
         }
 
+        keepSectionsApart (result.starts, seconds, bpm);
         return result;
     }
 
@@ -123,6 +172,7 @@ SectionRetiming retimeSections (const std::vector<ScoreTime>& starts, SectionPla
 
         result.starts = defaultLayoutStarts (count, seconds, bpm);
         result.brandMelodySection = count > 2 ? 2 : -1;
+        keepSectionsApart (result.starts, seconds, bpm);
         return result;
     }
 
@@ -132,5 +182,6 @@ SectionRetiming retimeSections (const std::vector<ScoreTime>& starts, SectionPla
         start = startAtShare (share, seconds, bpm);
     }
 
+    keepSectionsApart (result.starts, seconds, bpm);
     return result;
 }

@@ -65,6 +65,11 @@ std::vector<ScoreTime> defaultLayoutStarts (int count, double seconds, double bp
     even beat. keepBeats: the starts as they are.
     An oldBpm of 0 (no rebuild with a known length yet) counts as bpm, an
     oldSeconds of 0 as seconds. Without a positive length and tempo, the
-    starts are kept. Every start returned is at or after 0. */
+    starts are kept. Every start returned is at or after 0.
+    keepShares and keepSeconds never leave a section without time where the
+    video can hold them all: where the rounding puts two starts closer than
+    2 beats (or the last start less than 2 beats before the end of the
+    video), the starts are moved apart to 2 beats each, or to the whole
+    beats the video has per section when it is shorter than that. */
 SectionRetiming retimeSections (const std::vector<ScoreTime>& starts, SectionPlacement placement,
                                 double seconds, double bpm, double oldBpm, double oldSeconds);

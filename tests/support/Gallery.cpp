@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "ui/look/Palette.h"
+
 namespace gallery
 {
 juce::File folder()
@@ -25,6 +27,20 @@ juce::Image saveComponent (const juce::String& name, juce::Component& component)
     save (name, image);
     return image;
 }
+juce::Image saveComponentOnPage (const juce::String& name, juce::Component& component)
+{
+    juce::Image image (juce::Image::RGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), false);
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (Palette::pageBackground);
+        g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), 0, 0);
+    }
+
+    save (name, image);
+    return image;
+}
+
 juce::Image saveComponentWithWindows (const juce::String& name, juce::Component& component)
 {
     auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);

@@ -19,6 +19,11 @@ void save (const juce::String& name, const juce::Image& image);
     at scale 1 and saves it; returns the image for further checks. */
 juce::Image saveComponent (const juce::String& name, juce::Component& component);
 
+/** As saveComponent, painted over the pages' background colour as the
+    application shows it: for a see-through component (the package selector)
+    the picture then holds what a person sees rather than its alpha. */
+juce::Image saveComponentOnPage (const juce::String& name, juce::Component& component);
+
 /** As saveComponent, with the windows of its own that float over the
     component (call-out boxes, message boxes) painted in at their places on
     the screen, as a person sees them. */

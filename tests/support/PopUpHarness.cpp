@@ -1,5 +1,7 @@
 #include "PopUpHarness.h"
 
+#include "ui/popups/PopUpLauncher.h"
+
 PopUpHarness::PopUpHarness()
 {
     window.setBounds (100, 100, 800, 600);
@@ -26,7 +28,7 @@ juce::CallOutBox* PopUpHarness::open (std::unique_ptr<juce::Component> popUp, in
     content->setSize (300, height);
     auto& newBox = juce::CallOutBox::launchAsynchronously (std::move (popUp), anchor.getScreenBounds(), nullptr);
     newBox.setArrowSize (10.0f);
-    newBox.updatePosition (anchor.getScreenBounds(), window.getScreenBounds());
+    PopUpLauncher::pointAt (newBox, anchor.getScreenBounds(), window.getScreenBounds());
     box = &newBox;
 
     const auto ready = waitUntil ([this, content]

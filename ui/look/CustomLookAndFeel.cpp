@@ -198,6 +198,16 @@ void CustomLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
     fillRounded (g, box (0.0f, 1.5f, (float) width, (float) height - 3.0f), corner, Palette::outline);
 }
 
+void CustomLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                           const juce::PopupMenu::Options&)
+{
+    // Only a menu's window calls this, so a display is there to ask.
+    if (! juce::Desktop::canUseSemiTransparentWindows())
+        g.fillAll (Palette::background);
+
+    drawPopupMenuBackground (g, width, height);
+}
+
 void CustomLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                       bool isHighlighted, const juce::PopupMenu::Item& item,
                                                       const juce::PopupMenu::Options&)

@@ -12,8 +12,11 @@
     juce::LookAndFeel_V4 directly.
 
     Popup menus drawn with this look have a transparent background colour, so
-    only the rounded body that drawPopupMenuBackground paints is seen (on an X
-    server without a compositor the corners outside it show black).
+    only the rounded body that drawPopupMenuBackground paints is seen. Where
+    the system cannot show windows through (an X server without a compositing
+    window manager), a menu's window is opaque and JUCE fills it white first:
+    the corners outside the body are then painted in the page background
+    colour instead, the colour that lies behind the menus.
 
     A button that holds the keyboard focus (a message box's buttons, the
     sign-in button) gets a 1-px ring in the focused text fields' outline
@@ -49,6 +52,10 @@ public:
 
     //==============================================================================
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    /** What a menu's window paints: drawPopupMenuBackground, over the page
+        background colour where windows cannot be seen through. */
+    void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
+                                             const juce::PopupMenu::Options&) override;
     void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,
                                        const juce::PopupMenu::Item& item, const juce::PopupMenu::Options&) override;
     /** Every item is 40 px high; the width stays as the framework gives it. */

@@ -271,6 +271,10 @@ struct BoxAnswerer final : private juce::Timer
         {
             message = messageboxes::message (*box);
             buttons = messageboxes::buttonTexts (*box);
+
+            if (galleryName.isNotEmpty())
+                gallery::saveComponent (galleryName, *box);
+
             messageboxes::pressKey (*box, key);
             answered = true;
             stopTimer();
@@ -282,6 +286,7 @@ struct BoxAnswerer final : private juce::Timer
     juce::String message;
     juce::StringArray buttons;
     bool answered = false;
+    juce::String galleryName; ///< a picture of the box before its answer, when set
 };
 } // namespace
 
@@ -290,6 +295,7 @@ TEST_F (LoginPageDisplay, ANewerVersionIsOfferedAndEscapeDeclines)
     shelltest::BrowserStub browser;
     service.script ({ { "path", "api/latest_version" }, { "json", { { "build", "1.3" } } } });
     BoxAnswerer answerer ("Update Available", juce::KeyPress (juce::KeyPress::escapeKey));
+    answerer.galleryName = "box-update-available";
     makePage();
 
     ASSERT_TRUE (shelltest::pumpUntil ([&] { return answerer.answered; }));

@@ -247,7 +247,12 @@ TEST_F (PlayerPageDisplay, TheIconButtonsLeaveTheFocusWithThePage)
 TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
 {
     // A minute of video with its own sound: five sections, the music in the
-    // lanes and the video's sound in the strip under them.
+    // lanes and the video's sound in the strip under them; the real video
+    // component shows its first picture.
+    PlayerPageHarness::Options options;
+    options.realVideo = true;
+    harness = std::make_unique<PlayerPageHarness> (options);
+
     testmedia::MediaSpec spec;
     spec.audioCodec = "aac";
     spec.seconds = 60.0;
@@ -258,13 +263,29 @@ TEST_F (PlayerPageDisplay, GalleryOfTheEditorWithFiveSections)
 
     harness->waitUntil ([]
                         { return false; },
-                        100);
+                        300);
     const auto image = gallery::saveComponent ("page-editor-five-sections", *harness->page);
     EXPECT_EQ (image.getWidth(), 1280);
     EXPECT_EQ (image.getHeight(), 800);
+
+    // The video's picture fills its area (the test pattern is bright).
+    const auto video = harness->page->getVideoPlayer().getVideo().getBounds().getCentre();
+    EXPECT_GT (image.getPixelAt (video.x, video.y).getBrightness(), 0.2f);
 
     // The dimmed page of an open package selector keeps its two buttons lit.
     harness->page->getBlackOverlay().setVisible (true);
     gallery::saveComponent ("page-editor-dimmed", *harness->page);
     harness->page->getBlackOverlay().setVisible (false);
+
+    // The diagnostic panel of a clicked section, under the two buttons.
+    auto& player = harness->page->getVideoPlayer();
+    auto& views = player.transport.timelineSlider.scoreView.getSectionViews();
+    ASSERT_FALSE (views.empty());
+    player.sectionClicked (views[2].get());
+    harness->page->dismissPopUp();
+    player.toggleDebugView();
+    ASSERT_TRUE (player.getDebugView().isVisible());
+    EXPECT_TRUE (player.getDebugView().getEditor().getText().startsWith ("Climax\nPart : "));
+    gallery::saveComponent ("page-editor-debug-view", *harness->page);
+    player.toggleDebugView();
 }

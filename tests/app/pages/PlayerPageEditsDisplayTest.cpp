@@ -214,8 +214,9 @@ TEST_F (PlayerPageEditsDisplay, ANewVideoSpreadsTheSectionsOfANewProject)
         { 90, 60.0, { "0.0", "4.0", "10.0", "17.0", "20.0" } },
         { 90, 15.0, { "0.0", "1.0", "2.0", "4.0" } },
         { 120, 15.0, { "0.0", "1.0", "3.0", "5.0" } },
-        // Shorter than its last nine beats: nothing before the start.
-        { 128, 3.0, { "0.0", "0.0", "0.0", "0.0" } },
+        // Shorter than its last nine beats: the shares all fall on the
+        // start, and the sections take a beat each of the 6 there are.
+        { 128, 3.0, { "0.0", "0.1", "0.2", "0.3" } },
     };
 
     for (const auto& c : cases)

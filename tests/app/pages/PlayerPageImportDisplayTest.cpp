@@ -99,6 +99,32 @@ TEST_F (PlayerPageImportDisplay, AVideoChosenInTheDialogIsLoadedWithItsSound)
     EXPECT_EQ (harness->controller.getHistory().size(), entries + 1);
 }
 
+TEST_F (PlayerPageImportDisplay, AShortVideoGivesEverySectionALaneOfItsOwn)
+{
+    // 8 s at 90 bpm is 12 beats: whole bars would stack the four sections
+    // two by two, each pair's first box 0 px wide and its music 0 beats long.
+    PlayerPageHarness::Options options;
+    options.tempo = 90;
+    harness = std::make_unique<PlayerPageHarness> (options);
+    const auto clip = makeClip ("short.mp4", withSound (8.0));
+
+    ASSERT_TRUE (harness->importVideo (clip, 8.0));
+
+    EXPECT_EQ (harness->sectionStarts(), juce::StringArray ({ "0.0", "0.2", "1.0", "1.2" }));
+
+    const auto& views = harness->page->getVideoPlayer().transport.timelineSlider.scoreView.getSectionViews();
+    ASSERT_EQ (views.size(), 4u);
+
+    for (const auto& view : views)
+        EXPECT_GT (view->getWidth(), 100);
+
+    // The brand melody goes to the third section, which now has time to play it.
+    EXPECT_TRUE (harness->controller.getSection (2)->usesTheme);
+
+    for (const auto& event : harness->controller.getProject().score.events)
+        EXPECT_GT (event.length.toBeats(), 0.0);
+}
+
 TEST_F (PlayerPageImportDisplay, ADroppedVideoIsImportedLikeAChosenOne)
 {
     harness = std::make_unique<PlayerPageHarness>();

@@ -96,7 +96,7 @@ TEST_F (EditorCommandsDisplay, SectionCommandsActOnTheSectionUnderThePlayhead)
     };
 
     const Row rows[] = {
-        { "Add Section by A", MenuCommandId::addSection, juce::KeyPress ('a'), 3.1, 1, false, { T::AddSection } },
+        { "Add Section by A", MenuCommandId::addSection, juce::KeyPress ('a'), 7.0, 1, false, { T::AddSection } },
         { "Add Section from the menu", MenuCommandId::addSection, std::nullopt, 7.3, 1, false, { T::AddSection } },
         { "Reshuffle Section by R", MenuCommandId::reshuffleSection, juce::KeyPress ('r'), 1.3, 0, false, { T::Reshuffle } },
         { "Toggle Brand Melody by B", MenuCommandId::toggleBrandMelody, juce::KeyPress ('b'), 1.3, 0, true, { T::ChangeUseTheme } },
@@ -220,7 +220,8 @@ TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (player().getVideo().isPlaying());
 
-    moveTo (4.0);
+    // Into the last section, the one long enough to split.
+    moveTo (7.0);
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('a', {}, 'a')));
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return editor->historyTypes().size() == 3; },

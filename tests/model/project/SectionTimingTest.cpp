@@ -52,9 +52,16 @@ TEST (SectionTiming, DefaultLayoutSpreadsANewProjectOverTheVideo)
         { "60 s at 90 bpm", 60.0, 90.0, false, { { 0, 0 }, { 4, 0 }, { 10, 0 }, { 17, 0 }, { 20, 0 } } },
         { "15 s at 90 bpm", 15.0, 90.0, true, { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 4, 0 } } },
         { "exactly 20 s counts as short", 20.0, 120.0, true, { { 0, 0 }, { 2, 0 }, { 5, 0 }, { 8, 0 } } },
-        // Shorter than its last 9 beats: every section at the start, none before it.
-        { "3 s at 120 bpm", 3.0, 120.0, true, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
-        { "4.5 s at 120 bpm, exactly 9 beats", 4.5, 120.0, true, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+        // Bars that would put two sections on one start (0, 0, 1, 1 here)
+        // give each section 2 beats instead, the last one the rest.
+        { "8 s at 90 bpm: 12 beats", 8.0, 90.0, true, { { 0, 0 }, { 0, 2 }, { 1, 0 }, { 1, 2 } } },
+        { "12 s at 90 bpm: bars 0, 1, 1, 2", 12.0, 90.0, true, { { 0, 0 }, { 1, 0 }, { 1, 2 }, { 2, 0 } } },
+        // Shorter than its last 9 beats: the shares put every section at the
+        // start; they are spread over the beats there are.
+        { "4.5 s at 120 bpm, exactly 9 beats", 4.5, 120.0, true, { { 0, 0 }, { 0, 2 }, { 1, 0 }, { 1, 2 } } },
+        { "3 s at 120 bpm: a beat each", 3.0, 120.0, true, { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 } } },
+        // Less than a beat per section: nothing to spread them over.
+        { "1.5 s at 120 bpm: 3 beats for 4 sections", 1.5, 120.0, true, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     };
 
     for (const auto& c : cases)
@@ -105,6 +112,40 @@ TEST (SectionTiming, ANewVideoKeepsEachSectionsShare)
     // 3 s, 6 beats, bar round (1.5) = 2.
     const auto snapped = retimeSections ({ at (0), at (3) }, SectionPlacement::keepShares, 10.0, 120.0, 120.0, 20.0);
     EXPECT_EQ (barsAndBeats (snapped.starts), (BarsAndBeats{ { 0, 0 }, { 2, 0 } }));
+}
+
+TEST (SectionTiming, NoSectionIsLeftWithoutTimeWhereTheVideoHoldsThemAll)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<ScoreTime> starts;
+        SectionPlacement placement;
+        double seconds, bpm, oldBpm, oldSeconds;
+        BarsAndBeats expected;
+    };
+
+    const Case cases[] = {
+        // Beats 4 and 6 at 140 bpm are 1.71 and 2.57 s, both beat 4 at 90.
+        { "a package change from 140 to 90 bpm", { at (0), at (1), at (1, 2) }, SectionPlacement::keepSeconds,
+          30.0, 90.0, 140.0, 30.0, { { 0, 0 }, { 1, 0 }, { 1, 2 } } },
+        // Bars 0, 4 and 8 of 32 s on a video of 4 s: bars 0, 1 and 1.
+        { "a much shorter video", { at (0), at (4), at (8) }, SectionPlacement::keepShares,
+          4.0, 120.0, 120.0, 32.0, { { 0, 0 }, { 1, 0 }, { 1, 2 } } },
+        // The last start at the very end of the video goes back 2 beats.
+        { "the last section at the end", { at (0), at (2), at (4) }, SectionPlacement::keepShares,
+          8.0, 120.0, 120.0, 8.0, { { 0, 0 }, { 2, 0 }, { 3, 2 } } },
+        // Starts at least 2 beats apart are left alone.
+        { "already apart", { at (0), at (0, 2), at (1, 1) }, SectionPlacement::keepSeconds,
+          30.0, 120.0, 120.0, 30.0, { { 0, 0 }, { 0, 2 }, { 1, 2 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = retimeSections (c.starts, c.placement, c.seconds, c.bpm, c.oldBpm, c.oldSeconds);
+        EXPECT_EQ (barsAndBeats (result.starts), c.expected);
+    }
 }
 
 TEST (SectionTiming, APackageChangeKeepsSecondsOnEvenBeats)

@@ -302,4 +302,11 @@ TEST_F (ScoreViewFixture, TheMusicWaveformLiesOverTheBoxesOnceItHasSound)
     box (2)->section->usesTheme = true;
     view.refreshSectionViews();
     gallery::saveComponent ("ScoreView", view);
+
+    // Under the mouse a box shows its two handles and its erase button.
+    auto& hovered = *box (2);
+    hovered.mouseEnter (mouseEventAt (hovered, { 60.0f, 40.0f }));
+    EXPECT_TRUE (hovered.eraseButton.isVisible());
+    EXPECT_TRUE (hovered.leftHandle.isVisible() && hovered.rightHandle.isVisible());
+    gallery::saveComponent ("ScoreView-hovered", view);
 }

@@ -496,18 +496,6 @@ TEST (VideoPlayerComponent, PlaysAVideoFileWithTheTimelineInStep)
                             { return player.transport.timelineSlider.getValue() == 0.0; }));
 }
 
-namespace
-{
-/** The player as the editor page shows it, on the page's background. */
-void saveOnPage (const juce::String& name, VideoPlayerComponent& player)
-{
-    juce::Image picture (juce::Image::RGB, player.getWidth(), player.getHeight(), false);
-    juce::Graphics g (picture);
-    g.fillAll (Palette::pageBackground);
-    g.drawImageAt (player.createComponentSnapshot (player.getLocalBounds(), true, 1.0f), 0, 0);
-    gallery::save (name, picture);
-}
-} // namespace
 
 TEST (VideoPlayerComponent, GalleryPictures)
 {
@@ -547,14 +535,14 @@ TEST (VideoPlayerComponent, GalleryPictures)
     player.seek (9.0f);
     ASSERT_TRUE (pumpUntil ([&]
                             { return std::abs (video.getCurrentFrameTime() - 9.0) < 0.01 && player.transport.timelineSlider.getValue() == 9.0; }));
-    saveOnPage ("VideoPlayerComponent", player);
+    gallery::saveComponentOnPage ("VideoPlayerComponent", player);
 
     // Busy with an export, the debug view shown (Ctrl+K).
     player.progress = 0.4;
     player.setBusy (true);
     player.toggleDebugView();
     pumpFor (40);
-    saveOnPage ("VideoPlayerComponent-busy", player);
+    gallery::saveComponentOnPage ("VideoPlayerComponent-busy", player);
 
     // A new project without a video: the placeholder invites a drop.
     ProjectDataController newProject (nullptr);
@@ -564,5 +552,5 @@ TEST (VideoPlayerComponent, GalleryPictures)
     empty.rebuildSectionViews();
     empty.setTempo (120.0);
     pumpFor (40);
-    saveOnPage ("VideoPlayerComponent-no-video", empty);
+    gallery::saveComponentOnPage ("VideoPlayerComponent-no-video", empty);
 }

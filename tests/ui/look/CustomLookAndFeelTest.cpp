@@ -6,6 +6,7 @@
 #include "support/LookTestSupport.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Icons.h"
+#include "ui/look/MenuBarLookAndFeel.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -457,4 +458,54 @@ TEST (CustomLookAndFeelDisplay, AlertBoxIsADarkFramedCard)
     // The buttons are the look's: 40 px high, outline-coloured.
     EXPECT_EQ (look.getAlertWindowButtonHeight(), 40);
     alert.setLookAndFeel (nullptr);
+}
+
+TEST (CustomLookAndFeelDisplay, AMenuWindowShowsNoWhiteOutsideItsBody)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    CustomLookAndFeel plain;
+    MenuBarLookAndFeel menuBar;
+    looktest::DesktopWindow window (400, 300);
+
+    for (auto* look : { static_cast<CustomLookAndFeel*> (&plain), static_cast<CustomLookAndFeel*> (&menuBar) })
+    {
+        SCOPED_TRACE (look == &plain ? "application look" : "menu-bar look");
+        juce::PopupMenu menu;
+        menu.setLookAndFeel (look);
+        menu.addItem (1, "New Project");
+        menu.addItem (2, "Open Project");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.content()));
+
+        juce::Component* menuWindow = nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int tries = 0; tries < 100 && menuWindow == nullptr; ++tries)
+        {
+            looktest::DesktopWindow::pump (10);
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); c != &window.content() && c->isShowing())
+                    menuWindow = c;
+        }
+
+        ASSERT_NE (menuWindow, nullptr);
+
+        // The window paints itself as on the screen: opaque where the system
+        // cannot show through it, and then its corners take the colour of the
+        // page behind, never JUCE's white.
+        const auto image = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 1.0f);
+        const auto corner = image.getPixelAt (0, 0);
+
+        if (menuWindow->isOpaque())
+            EXPECT_TRUE (colourNear (corner, Palette::background, 0)) << corner.toDisplayString (true);
+        else
+            EXPECT_EQ (corner.getAlpha(), 0);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+
+        for (int tries = 0; tries < 100 && desktop.getNumComponents() > 1; ++tries)
+            looktest::DesktopWindow::pump (10);
+    }
 }

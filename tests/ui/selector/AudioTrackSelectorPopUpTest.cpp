@@ -525,18 +525,18 @@ TEST (AudioTrackSelectorGalleryDisplay, TheGeneratedCatalogue)
         AudioTrackSelectorPopUp selector (nullptr, &assets, &user);
         selector.setVisible (true);
         EXPECT_EQ (selector.getResultsLabel().getText(), "3 Results");
-        gallery::saveComponent ("selector", selector);
+        gallery::saveComponentOnPage ("selector", selector);
 
         // A tag chip with its drop-down open.
         auto& genre = *selector.getChips()[1];
         selector.chipClicked (&genre);
         selector.getDropDown().setSelected ({ selector.getDropDown().getModel().getOption (0) });
         EXPECT_TRUE (selector.getDropDown().isVisible());
-        gallery::saveComponent ("selector-filtered", selector);
+        gallery::saveComponentOnPage ("selector-filtered", selector);
 
         selector.getDropDown().setVisible (false);
         selector.showCredits (assets.packages->data());
-        gallery::saveComponent ("selector-credits", selector);
+        gallery::saveComponentOnPage ("selector-credits", selector);
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
