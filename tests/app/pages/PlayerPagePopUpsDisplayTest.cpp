@@ -215,10 +215,22 @@ struct PlayerPagePopUpsDisplay : public ::testing::Test
         return peer != nullptr && peer->handleKeyPress (keyPress);
     }
 
+    /** Types into the box's text field, each key once the field has the
+        caret, as a user types: a bare X server hands the focus round late
+        and at odd moments (the box's window appearing, a raise), and a key
+        sent meanwhile would go to whichever component had it. */
     void typeInBox (const juce::String& text)
     {
+        const auto fieldHasTheCaret = [this]
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            auto* box = page().getOpenCallOut();
+            return dynamic_cast<juce::TextEditor*> (focused) != nullptr && box != nullptr && box->isParentOf (focused);
+        };
+
         for (const auto character : text)
         {
+            PopUpHarness::waitUntil (fieldHasTheCaret, 1000);
             pressInBox (juce::KeyPress ((int) character, {}, character));
             PopUpHarness::pump (5);
         }
