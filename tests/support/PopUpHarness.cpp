@@ -1,7 +1,5 @@
 #include "PopUpHarness.h"
 
-#include "ui/popups/PopUpLauncher.h"
-
 PopUpHarness::PopUpHarness()
 {
     window.setBounds (100, 100, 800, 600);
@@ -28,7 +26,7 @@ juce::CallOutBox* PopUpHarness::open (std::unique_ptr<juce::Component> popUp, in
     content->setSize (300, height);
     auto& newBox = juce::CallOutBox::launchAsynchronously (std::move (popUp), anchor.getScreenBounds(), nullptr);
     newBox.setArrowSize (10.0f);
-    PopUpLauncher::pointAt (newBox, anchor.getScreenBounds(), window.getScreenBounds());
+    newBox.updatePosition (anchor.getScreenBounds(), window.getScreenBounds());
     box = &newBox;
 
     const auto ready = waitUntil ([this, content]

@@ -37,7 +37,7 @@ juce::CallOutBox& PopUpLauncher::show (std::unique_ptr<PopUpBase> popUp, juce::C
 
     const auto target = anchor.getScreenBounds();
     auto& box = launch (std::move (popUp), target, area, std::move (onClose), commandKeys, arrowSize);
-    pointAt (box, target, area.getScreenBounds());
+    box.updatePosition (target, area.getScreenBounds());
     return box;
 }
 
@@ -60,25 +60,6 @@ juce::CallOutBox& PopUpLauncher::showFitted (std::unique_ptr<PopUpBase> popUp, j
     content->setSize (size.x, size.y);
     box.updatePosition (target, workArea);
     return box;
-}
-
-void PopUpLauncher::pointAt (juce::CallOutBox& box, juce::Rectangle<int> target, juce::Rectangle<int> area)
-{
-    box.updatePosition (target, area);
-
-    // The box's bubble takes an arrow only when its tip lies inside the
-    // box, and a box placed above or left of its target has the tip on its
-    // bottom or right edge, just outside: one more pixel on that side takes
-    // it in (the content keeps its place), and the arrow is drawn.
-    auto bounds = box.getScreenBounds();
-
-    if (bounds.getBottom() == target.getY())
-        bounds.setHeight (bounds.getHeight() + 1);
-    else if (bounds.getRight() == target.getX())
-        bounds.setWidth (bounds.getWidth() + 1);
-
-    if (bounds != box.getScreenBounds())
-        box.setBounds (bounds);
 }
 
 juce::Point<int> PopUpLauncher::fitToWorkArea (juce::Point<int> wanted, juce::Rectangle<int> workArea,

@@ -65,11 +65,6 @@ public:
     static juce::Point<int> fitToWorkArea (juce::Point<int> wanted, juce::Rectangle<int> workArea,
                                            int border) noexcept;
 
-    /** Points `box` at `target` inside `area` (both on the screen), as
-        juce::CallOutBox::updatePosition does, and makes sure its arrow is
-        drawn whichever side of the box it leaves from. */
-    static void pointAt (juce::CallOutBox& box, juce::Rectangle<int> target, juce::Rectangle<int> area);
-
     /** Dismisses the open box, if any. Its pop-up is deleted, and runs its
         close hook, on a later turn of the message loop. */
     void dismiss();

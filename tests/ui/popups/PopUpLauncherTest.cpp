@@ -1,7 +1,5 @@
 #include "ui/popups/PopUpLauncher.h"
 
-#include "ui/look/CustomLookAndFeel.h"
-#include "ui/look/Palette.h"
 #include "ui/popups/ExportPopUp.h"
 #include "ui/popups/HistoryPopUp.h"
 
@@ -229,58 +227,4 @@ TEST_F (PopUpLauncherDisplay, OneBoxAtATimeWhicheverWayTheyAreShown)
 
     show ("again");
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("wide") && PopUpHarness::countOpenBoxes() == 1; }));
-}
-
-TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
-{
-    CustomLookAndFeel look;
-    harness->window.setLookAndFeel (&look);
-    const auto fill = Palette::outline.brighter (0.2f);
-
-    struct Case
-    {
-        const char* name;
-        juce::Rectangle<int> anchor;   // in the 800 x 600 window
-        juce::Point<int> intoArrow;    // from the tip towards the box
-    };
-
-    // Tall anchors leave the box no room above or below them.
-    const Case cases[] = {
-        { "box below, arrow up", { 380, 20, 40, 40 }, { 0, 2 } },
-        { "box above, arrow down", { 380, 540, 40, 40 }, { 0, -2 } },
-        { "box right, arrow left", { 20, 0, 40, 600 }, { 2, 0 } },
-        { "box left, arrow right", { 740, 0, 40, 600 }, { -2, 0 } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        harness->anchor.setBounds (c.anchor);
-        auto& box = show (c.name);
-        ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
-
-        const auto anchor = harness->anchor.getScreenBounds();
-        const auto boxBounds = box.getScreenBounds();
-        const auto tip = c.intoArrow.y > 0   ? juce::Point<int> (anchor.getCentreX(), anchor.getBottom())
-                         : c.intoArrow.y < 0 ? juce::Point<int> (anchor.getCentreX(), anchor.getY())
-                         : c.intoArrow.x > 0 ? juce::Point<int> (anchor.getRight(), anchor.getCentreY())
-                                             : juce::Point<int> (anchor.getX(), anchor.getCentreY());
-
-        // The box reaches the anchor, and its content keeps clear of it.
-        EXPECT_TRUE (boxBounds.expanded (1).contains (tip));
-        EXPECT_FALSE (box.getChildComponent (0)->getScreenBounds().intersects (anchor));
-
-        const auto picture = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
-        const auto inArrow = tip - boxBounds.getPosition() + c.intoArrow;
-        ASSERT_TRUE (picture.getBounds().contains (inArrow));
-        EXPECT_EQ (picture.getPixelAt (inArrow.x, inArrow.y).getARGB(), fill.getARGB());
-
-        // Beside the arrow, between the bubble and the anchor, the box shows
-        // nothing.
-        const auto beside = c.intoArrow.x == 0 ? inArrow + juce::Point<int> (12, 0) : inArrow + juce::Point<int> (0, 12);
-        EXPECT_EQ (picture.getPixelAt (beside.x, beside.y).getAlpha(), 0);
-    }
-
-    launcher.reset();
-    harness->window.setLookAndFeel (nullptr);
 }
