@@ -92,6 +92,13 @@ World::World (Setup setupToUse)
     // The log of the requests starts with the program's own.
     catalogue.service.reset();
 
+    // The X server's own pointer waits in the screen's last corner, outside
+    // the window: a box's window appearing under it would bring its position
+    // in between the test's own mouse events (a hover lost, a click whose
+    // release lands elsewhere).
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
     window = std::make_unique<JUCEVideoPlayerApplication::MainWindow> (JUCEVideoPlayerApplication::windowTitle(), options);
     main().quitApplication = [this]
     { ++applicationQuits; };
