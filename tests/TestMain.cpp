@@ -2,7 +2,11 @@
 // own (CTest starts one per test), with HOME, XDG_* and TMPDIR pointing into a
 // fresh folder, so no test reads or writes the user's real files. A process
 // that runs a "Display" suite gets a virtual X server of its own, so display
-// tests can run in parallel without sharing keyboard focus or windows.
+// tests can run in parallel without sharing keyboard focus or windows; the
+// suite's name may ask for a window manager and a compositor on it
+// (support/TestDesktop.h).
+
+#include "support/TestDesktop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,13 +62,14 @@ juce::File makeSandbox()
     set ("XDG_RUNTIME_DIR", "runtime");
     return root;
 }
-/** A private Xvfb (1280 x 1024, 24 bits, as xvfb-run gives) for this process;
-    DISPLAY points at it while the object lives. Does nothing when Xvfb cannot
-    be started: the display tests then skip through prepareBareXServer(). */
+/** A private Xvfb (24 bits, 1280 x 1024 as xvfb-run gives unless the
+    desktop asks for another size) for this process; DISPLAY points at it
+    while the object lives. Does nothing when Xvfb cannot be started: the
+    display tests then skip through prepareBareXServer(). */
 class PrivateXServer
 {
 public:
-    PrivateXServer()
+    explicit PrivateXServer (const DesktopKind& desktop)
     {
         int fds[2];
 
@@ -87,7 +92,8 @@ public:
             ::dup2 (devNull, 1);
             ::dup2 (devNull, 2);
             const auto fdText = std::to_string (fds[1]);
-            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+            const auto screen = std::to_string (desktop.screenWidth) + "x" + std::to_string (desktop.screenHeight) + "x24";
+            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
                       "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
             ::_exit (127);
         }
@@ -127,14 +133,18 @@ private:
     pid_t pid = -1;
 };
 
-bool runsDisplaySuite()
+std::string testFilter()
 {
 #ifdef GTEST_FLAG_GET
-    const std::string filter = GTEST_FLAG_GET (filter);
+    return GTEST_FLAG_GET (filter);
 #else
-    const std::string filter = ::testing::GTEST_FLAG (filter);
+    return ::testing::GTEST_FLAG (filter);
 #endif
-    return filter.find ("Display") != std::string::npos;
+}
+
+bool runsDisplaySuite()
+{
+    return testFilter().find ("Display") != std::string::npos;
 }
 } // namespace
 
@@ -149,10 +159,15 @@ int main (int argc, char** argv)
 
     const auto sandbox = makeSandbox();
     std::unique_ptr<PrivateXServer> xServer;
+    std::unique_ptr<TestDesktop> desktop;
 
     if (runsDisplaySuite())
     {
-        xServer = std::make_unique<PrivateXServer>();
+        const auto kind = DesktopKind::forTestFilter (testFilter());
+        xServer = std::make_unique<PrivateXServer> (kind);
+
+        if (kind.windowManager)
+            desktop = std::make_unique<TestDesktop> (kind);
     }
     else
     {
@@ -170,6 +185,8 @@ int main (int argc, char** argv)
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+
+    desktop.reset();
 
     if (std::getenv ("VELMORA_KEEP_TEST_FILES") == nullptr)
         sandbox.deleteRecursively();

@@ -1,0 +1,167 @@
+#include "TestDesktop.h"
+
+#include "ChildProcesses.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct CurrentDesktop
+{
+    DesktopKind kind;
+    std::string problem;
+};
+
+CurrentDesktop& currentDesktop()
+{
+    static CurrentDesktop desktop;
+    return desktop;
+}
+
+pid_t startQuietly (const std::vector<std::string>& command)
+{
+    const auto parent = ::getpid();
+    const auto child = ::fork();
+
+    if (child != 0)
+        return child;
+
+    // The helper goes with the test process, however that ends.
+    ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+    if (::getppid() != parent)
+        ::_exit (1);
+
+    const int devNull = ::open ("/dev/null", O_RDWR);
+    ::dup2 (devNull, 0);
+    ::dup2 (devNull, 1);
+    ::dup2 (devNull, 2);
+
+    std::vector<char*> arguments;
+
+    for (const auto& word : command)
+        arguments.push_back (const_cast<char*> (word.c_str()));
+
+    arguments.push_back (nullptr);
+    ::execvp (arguments[0], arguments.data());
+    ::_exit (127);
+}
+
+/** Reaps the process when it has ended. */
+bool hasExited (pid_t process)
+{
+    return ::waitpid (process, nullptr, WNOHANG) == process;
+}
+} // namespace
+
+DesktopKind DesktopKind::forTestFilter (const std::string& filter)
+{
+    struct Entry
+    {
+        const char* word;
+        DesktopKind kind;
+    };
+
+    static const Entry entries[] = {
+        { "CompositedDesktopDisplay", { 1280, 800, true, true } },
+        { "SmallDesktopDisplay", { 800, 600, true, false } },
+        { "DesktopDisplay", { 1280, 800, true, false } },
+    };
+
+    for (const auto& entry : entries)
+        if (filter.find (entry.word) != std::string::npos)
+            return entry.kind;
+
+    return {};
+}
+
+TestDesktop::TestDesktop (const DesktopKind& kind)
+{
+    currentDesktop().kind = kind;
+
+    // Openbox reads its settings from the test's private home; with none
+    // there it takes Debian's, the same on every machine.
+    if (kind.windowManager && ! startAndWait ({ "openbox" }, "WM_S0"))
+        return;
+
+    // The X render back end: a virtual server has no GL.
+    if (kind.compositor && ! startAndWait ({ "picom", "--backend", "xrender", "--config", "/dev/null" }, "_NET_WM_CM_S0"))
+        startAndWait ({ "xcompmgr" }, "_NET_WM_CM_S0");
+}
+
+TestDesktop::~TestDesktop()
+{
+    currentDesktop() = {};
+
+    for (auto it = processes.rbegin(); it != processes.rend(); ++it)
+        childprocesses::terminateAndReap (*it, 2000);
+}
+
+const DesktopKind& TestDesktop::current() noexcept
+{
+    return currentDesktop().kind;
+}
+
+const std::string& TestDesktop::currentProblem() noexcept
+{
+    return currentDesktop().problem;
+}
+
+bool TestDesktop::startAndWait (const std::vector<std::string>& command, const char* selection)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+    {
+        currentDesktop().problem = "no X display for " + command.front();
+        return false;
+    }
+
+    const auto process = startQuietly (command);
+    const auto selectionAtom = XInternAtom (display, selection, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    bool owned = false, exited = process <= 0;
+
+    // The helper announces that it runs by taking its selection; until
+    // then the screen is not managed yet (or the helper failed to start).
+    while (! exited && std::chrono::steady_clock::now() < deadline)
+    {
+        if (hasExited (process))
+        {
+            exited = true;
+            break;
+        }
+
+        if (XGetSelectionOwner (display, selectionAtom) != None)
+        {
+            owned = true;
+            break;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    XCloseDisplay (display);
+
+    if (owned)
+    {
+        processes.push_back (process);
+        currentDesktop().problem.clear();
+        return true;
+    }
+
+    if (! exited)
+        childprocesses::terminateAndReap (process, 1000);
+
+    currentDesktop().problem = command.front() + " did not take " + selection;
+    return false;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/**
+    The test's own hand and eyes on the X desktop (DISPLAY): real input
+    through the X server (the XTest extension), the requests a window
+    manager gets from pagers and task bars, and what the screen shows.
+
+    Input made here reaches a program exactly as a person's would: through
+    the server, to whichever window has the server's focus, under whatever
+    window manager runs (TestDesktop.h). A test in the program's own process
+    pumps the message loop afterwards (shelltest::pumpUntil) so that the
+    program sees it.
+
+    Windows are X window ids; a JUCE window's id is its peer's native
+    handle (windowOf).
+
+    It has an X connection of its own. The test's thread only.
+*/
+class XDesktop final
+{
+public:
+    using WindowId = unsigned long;
+
+    XDesktop();
+    ~XDesktop();
+
+    /** False when there is no display. */
+    bool isOpen() const noexcept;
+
+    //==============================================================================
+    /** The X window of the component's peer; 0 when it has none. */
+    static WindowId windowOf (const juce::Component& component);
+
+    /** The root window's child that holds the window: the window manager's
+        frame, or the window itself on a bare server; 0 for a gone window. */
+    WindowId topLevelOf (WindowId window);
+
+    /** The window's area in screen coordinates; empty for a gone window. */
+    juce::Rectangle<int> screenBounds (WindowId window);
+
+    /** The frame's edges around the window as the window manager tells
+        them (_NET_FRAME_EXTENTS); none on a bare server. */
+    juce::BorderSize<int> frameExtents (WindowId window);
+
+    /** The screen's area without panels (_NET_WORKAREA); the whole screen
+        without a window manager. */
+    juce::Rectangle<int> workArea();
+
+    /** The window the window manager calls active (_NET_ACTIVE_WINDOW); 0
+        without one. */
+    WindowId activeWindow();
+
+    /** The window that has the X server's keyboard focus (0 for none, 1 for
+        PointerRoot). */
+    WindowId inputFocus();
+
+    /** Whether a compositing manager runs (it owns _NET_WM_CM_S0). */
+    bool hasCompositor();
+
+    /** Whether the window and all its ancestors are mapped. */
+    bool isViewable (WindowId window);
+
+    /** Whether the window manager has the window minimised (WM_STATE
+        IconicState). */
+    bool isIconic (WindowId window);
+
+    //==============================================================================
+    /** Presses and releases the key with its modifiers (Shift, Ctrl, Alt),
+        as a keyboard does. */
+    void pressKey (const juce::KeyPress& key);
+
+    /** Types the text, key by key (ASCII). */
+    void type (const juce::String& text);
+
+    /** Moves the pointer to a screen position. */
+    void moveMouse (juce::Point<int> screenPosition);
+
+    /** Moves the pointer there and presses and releases the button (1 left,
+        3 right). */
+    void click (juce::Point<int> screenPosition, int button = 1);
+
+    void pressButton (int button = 1);
+    void releaseButton (int button = 1);
+
+    //==============================================================================
+    /** Asks the window manager to activate the window as a task bar or
+        Alt+Tab does (_NET_ACTIVE_WINDOW from a pager). */
+    void activate (WindowId window);
+
+    /** Asks the window manager to minimise the window (XIconifyWindow). */
+    void iconify (WindowId window);
+
+    /** Gives the window the X server's keyboard focus directly, as a bare
+        server's user gets it by clicking into a window. */
+    void focus (WindowId window);
+
+    //==============================================================================
+    /** What the screen shows in the area (root window coordinates), every
+        window on top included; a null image when the area is off screen. */
+    juce::Image capture (juce::Rectangle<int> screenArea);
+
+    /** What the screen shows where the window is. */
+    juce::Image capture (WindowId window)  { return capture (screenBounds (window)); }
+
+    /** Sends everything queued to the server and waits until it has
+        handled it. */
+    void sync();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+
+    JUCE_DECLARE_NON_COPYABLE (XDesktop)
+};
