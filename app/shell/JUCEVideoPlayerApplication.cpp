@@ -1,6 +1,7 @@
 #include "JUCEVideoPlayerApplication.h"
 
 #include "app/shell/CommandLine.h"
+#include "platform/desktop/WindowPlacement.h"
 
 #include <limits>
 
@@ -108,16 +109,93 @@ JUCEVideoPlayerApplication::MainWindow::MainWindow (const juce::String& name, Ma
     mainComponent = std::make_unique<MainComponent> (std::move (options));
     setContentNonOwned (mainComponent.get(), true);
     setResizable (true, true);
-    centreWithSize (getWidth(), getHeight());
+    placeBeforeShowing();
     setName (windowTitle());
     setVisible (true);
-    setResizeLimits (800, 600, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+
+    // The window manager frames the window as it shows: a few checks until
+    // then, after which the window is where its first size asked.
+    placementChecksLeft = 100;
+    startTimer (20);
 }
 
 JUCEVideoPlayerApplication::MainWindow::~MainWindow()
 {
+    stopTimer();
     clearContentComponent();
     mainComponent.reset();
+}
+
+std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::placeOnDesktop()
+{
+    const auto area = platform::mainUserArea();
+    auto* peer = getPeer();
+
+    if (area.isEmpty() || peer == nullptr)
+        return std::nullopt;
+
+    if (const auto frame = platform::windowFrame (*peer))
+        return platform::placeInArea (area, *frame, { minimumWidth, minimumHeight });
+
+    return std::nullopt;
+}
+
+void JUCEVideoPlayerApplication::MainWindow::placeBeforeShowing()
+{
+    const auto placed = placeOnDesktop();
+
+    if (! placed.has_value())
+    {
+        centreWithSize (getWidth(), getHeight());
+        firstBounds = lastRequest = getBounds();
+        return;
+    }
+
+    firstBounds = *placed;
+
+    // Until the framework has seen the frame, the position it asks for is
+    // taken as the frame's corner.
+    auto* peer = getPeer();
+    const auto framework = peer->getFrameSizeIfPresent();
+    const auto frame = platform::windowFrame (*peer).value_or (juce::BorderSize<int>());
+    setBounds (framework ? firstBounds : firstBounds.translated (-frame.getLeft(), -frame.getTop()));
+    lastRequest = firstBounds;
+}
+
+void JUCEVideoPlayerApplication::MainWindow::timerCallback()
+{
+    // The user moved or resized the window meanwhile: it stays where they put it.
+    if (--placementChecksLeft <= 0 || getPeer() == nullptr || getWidth() != firstBounds.getWidth()
+        || getHeight() != firstBounds.getHeight())
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto framed = getPeer()->getFrameSizeIfPresent();
+
+    if (! isShowing() || ! (framed || platform::windowFrame (*getPeer()) == juce::BorderSize<int>()) || --ticksToSettle > 0)
+        return;
+
+    const auto placed = placeOnDesktop();
+
+    if (! placed.has_value() || getScreenBounds() == *placed || correctionsLeft-- <= 0)
+    {
+        stopTimer();
+        return;
+    }
+
+    // Window managers differ on which corner a requested position names
+    // (openbox counts its frame's outer border in or out, depending on
+    // whether the window is shown yet): the window is put back by the
+    // distance it ended up from where it was asked to go.
+    const auto missed = getScreenBounds().getPosition() - lastRequest.getPosition();
+    lastRequest = placed->translated (-missed.x, -missed.y);
+    setBounds (lastRequest);
+
+    // The window manager's answer comes back a moment later.
+    ticksToSettle = 5;
 }
 
 void JUCEVideoPlayerApplication::MainWindow::closeButtonPressed()

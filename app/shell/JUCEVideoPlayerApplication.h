@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     The application object: names the program, makes the main window at
     start-up and deletes it at the end, passes a project named on the command
@@ -42,11 +44,15 @@ public:
 
     //==============================================================================
     /**
-        The main window: native title bar, resizable down to 800 x 600, sized
-        by its main component (the main display's work area) and centred.
+        The main window: native title bar, resizable down to 800 x 600. It
+        first fills the main display's work area (the panels left out), its
+        title bar and borders included, centred there; a window manager that
+        tells its frame only once the window shows gets the window placed
+        again then.
         Its close button asks the application to quit.
     */
     class MainWindow final : public juce::DocumentWindow
+                           , private juce::Timer
     {
     public:
         MainWindow (const juce::String& name, MainComponent::Options options);
@@ -56,8 +62,24 @@ public:
 
         MainComponent& getMainComponent() noexcept { return *mainComponent; }
 
+        /** The smallest size of the content. */
+        static constexpr int minimumWidth = 800, minimumHeight = 600;
+
     private:
+        /** Where the window and its frame fill the work area, centred (the
+            content's screen bounds); nothing while the frame is not known. */
+        std::optional<juce::Rectangle<int>> placeOnDesktop();
+
+        /** The first size and place, before the window shows. */
+        void placeBeforeShowing();
+
+        /** Once the window shows inside its frame: puts it where it belongs
+            if the window manager put it elsewhere. */
+        void timerCallback() override;
+
         std::unique_ptr<MainComponent> mainComponent;
+        juce::Rectangle<int> firstBounds, lastRequest;
+        int placementChecksLeft = 0, correctionsLeft = 3, ticksToSettle = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

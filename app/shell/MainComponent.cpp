@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "platform/desktop/WindowPlacement.h"
 #include "services/files/LogFile.h"
 #include "ui/look/Palette.h"
 
@@ -57,8 +58,8 @@ MainComponent::MainComponent (Options optionsToUse)
 
     addAndMakeVisible (*loginPage);
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        setSize (display->userArea.getWidth(), display->userArea.getHeight());
+    if (const auto userArea = platform::mainUserArea(); ! userArea.isEmpty())
+        setSize (userArea.getWidth(), userArea.getHeight());
     else
         setSize (900, 600);
 

@@ -56,6 +56,30 @@ pid_t startQuietly (const std::vector<std::string>& command)
     ::_exit (127);
 }
 
+/** Whether the window manager maps a window asked to show (asking again
+    now and then) before the deadline. */
+bool showsWindows (Display* display, std::chrono::steady_clock::time_point deadline)
+{
+    const auto probe = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    bool shown = false;
+
+    for (int round = 0; ! shown && std::chrono::steady_clock::now() < deadline; ++round)
+    {
+        if (round % 25 == 0)
+            XMapWindow (display, probe);
+
+        XWindowAttributes attributes {};
+        shown = XGetWindowAttributes (display, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+
+        if (! shown)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    XDestroyWindow (display, probe);
+    XSync (display, False);
+    return shown;
+}
+
 /** Reaps the process when it has ended. */
 bool hasExited (pid_t process)
 {
@@ -149,6 +173,12 @@ bool TestDesktop::startAndWait (const std::vector<std::string>& command, const c
 
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
+
+    // A window manager that has just taken its selection may still be
+    // setting itself up and drop the windows shown meanwhile: it is ready
+    // once it shows a probe window of ours.
+    if (owned && std::string (selection) == "WM_S0")
+        owned = showsWindows (display, deadline);
 
     XCloseDisplay (display);
 

@@ -345,6 +345,31 @@ void XDesktop::focus (WindowId window)
     sync();
 }
 
+void XDesktop::addBottomPanel (int height)
+{
+    auto* display = connection->display;
+    const auto screen = DefaultScreen (display);
+    const auto width = DisplayWidth (display, screen);
+    const auto top = DisplayHeight (display, screen) - height;
+
+    const auto panel = XCreateSimpleWindow (display, connection->root, 0, top, static_cast<unsigned int> (width),
+                                            static_cast<unsigned int> (height), 0, 0, 0);
+
+    const auto dock = connection->atom ("_NET_WM_WINDOW_TYPE_DOCK");
+    XChangeProperty (display, panel, connection->atom ("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&dock), 1);
+
+    // left, right, top, bottom, then the start and end of each edge's strip.
+    const long strut[12] = { 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1 };
+    XChangeProperty (display, panel, connection->atom ("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (strut), 12);
+    XChangeProperty (display, panel, connection->atom ("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (strut), 4);
+
+    XMapWindow (display, panel);
+    sync();
+}
+
 //==============================================================================
 juce::Image XDesktop::capture (juce::Rectangle<int> screenArea)
 {

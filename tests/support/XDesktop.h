@@ -98,6 +98,11 @@ public:
         server's user gets it by clicking into a window. */
     void focus (WindowId window);
 
+    /** Shows a panel (a dock, as a task bar is) along the screen's bottom
+        edge that reserves its height: the window manager's work area
+        leaves it out. It stays until the object goes. */
+    void addBottomPanel (int height);
+
     //==============================================================================
     /** What the screen shows in the area (root window coordinates), every
         window on top included; a null image when the area is off screen. */

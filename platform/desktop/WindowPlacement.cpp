@@ -1,0 +1,165 @@
+// The framework's own X connection and its loaded Xlib functions (it opens
+// libX11 at run time), through the headers it offers for this.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "WindowPlacement.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform
+{
+namespace
+{
+using juce::X11Symbols;
+using juce::XWindowSystem;
+using juce::XWindowSystemUtilities::Atoms;
+using juce::XWindowSystemUtilities::GetXProperty;
+using juce::XWindowSystemUtilities::ScopedXLock;
+
+/** The 32-bit items of a property of the window; empty without it. */
+std::vector<long> longProperty (::Display* display, ::Window window, const char* name, Atom type)
+{
+    const auto atom = Atoms::getIfExists (display, name);
+
+    if (atom == None)
+        return {};
+
+    GetXProperty property (display, window, atom, 0, 1024, false, type);
+
+    if (! property.success || property.actualFormat != 32 || property.data == nullptr)
+        return {};
+
+    const auto* items = juce::unalignedPointerCast<const long*> (property.data);
+    return { items, items + property.numItems };
+}
+
+::Display* framework()
+{
+    auto* system = XWindowSystem::getInstance();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+
+::Window rootOf (::Display* display)
+{
+    return X11Symbols::getInstance()->xRootWindow (display, X11Symbols::getInstance()->xDefaultScreen (display));
+}
+
+bool windowManagerSupports (::Display* display, const char* name)
+{
+    const auto atom = Atoms::getIfExists (display, name);
+    const auto supported = longProperty (display, rootOf (display), "_NET_SUPPORTED", XA_ATOM);
+    return atom != None && std::find (supported.begin(), supported.end(), static_cast<long> (atom)) != supported.end();
+}
+
+/** left, right, top, bottom as the window manager writes them. */
+std::optional<juce::BorderSize<int>> frameExtentsOf (::Display* display, ::Window window)
+{
+    const auto values = longProperty (display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+
+    if (values.size() != 4)
+        return std::nullopt;
+
+    return juce::BorderSize<int> (static_cast<int> (values[2]), static_cast<int> (values[0]),
+                                  static_cast<int> (values[3]), static_cast<int> (values[1]));
+}
+} // namespace
+
+juce::Rectangle<int> mainUserArea()
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* main = displays.getPrimaryDisplay();
+
+    if (main == nullptr)
+        return {};
+
+    auto area = main->userArea;
+
+    if (auto* display = framework())
+    {
+        ScopedXLock lock;
+        const auto workArea = longProperty (display, rootOf (display), "_NET_WORKAREA", XA_CARDINAL);
+
+        // The first desktop's: the work area is the same on every desktop
+        // of a window manager that has several.
+        if (workArea.size() >= 4)
+        {
+            const juce::Rectangle<int> physical (static_cast<int> (workArea[0]), static_cast<int> (workArea[1]),
+                                                 static_cast<int> (workArea[2]), static_cast<int> (workArea[3]));
+            const auto inMain = displays.physicalToLogical (physical).getIntersection (main->userArea);
+
+            if (! inMain.isEmpty())
+                area = inMain;
+        }
+    }
+
+    return area;
+}
+
+std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer)
+{
+    if (const auto drawn = peer.getFrameSizeIfPresent(); drawn && ! (*drawn).isEmpty())
+        return *drawn;
+
+    auto* display = framework();
+    const auto window = reinterpret_cast<::Window> (peer.getNativeHandle());
+
+    if (display == nullptr || window == 0)
+        return std::nullopt;
+
+    {
+        ScopedXLock lock;
+
+        if (const auto known = frameExtentsOf (display, window))
+            return known;
+
+        // Without a window manager nothing frames the window.
+        if (longProperty (display, rootOf (display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+            return juce::BorderSize<int>();
+
+        if (! windowManagerSupports (display, "_NET_REQUEST_FRAME_EXTENTS"))
+            return std::nullopt;
+
+        XEvent request {};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = Atoms::getCreating (display, "_NET_REQUEST_FRAME_EXTENTS");
+        request.xclient.format = 32;
+        X11Symbols::getInstance()->xSendEvent (display, rootOf (display), False,
+                                               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        X11Symbols::getInstance()->xFlush (display);
+    }
+
+    // The window manager answers as soon as it reads the request; a busy
+    // one that has not answered within this time is met after the window
+    // shows (the caller places it again then).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (250);
+
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        {
+            ScopedXLock lock;
+
+            if (const auto answer = frameExtentsOf (display, window))
+                return answer;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    return std::nullopt;
+}
+
+juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<int> frame, juce::Point<int> minimumSize)
+{
+    const auto width = std::max (minimumSize.x, area.getWidth() - frame.getLeftAndRight());
+    const auto height = std::max (minimumSize.y, area.getHeight() - frame.getTopAndBottom());
+
+    const auto outerWidth = width + frame.getLeftAndRight();
+    const auto outerHeight = height + frame.getTopAndBottom();
+
+    const auto x = area.getX() + std::max (0, (area.getWidth() - outerWidth) / 2) + frame.getLeft();
+    const auto y = area.getY() + std::max (0, (area.getHeight() - outerHeight) / 2) + frame.getTop();
+    return { x, y, width, height };
+}
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+/**
+    Where a top-level window may go on the X11 desktop.
+
+    The framework gives every display's user area as its whole area on
+    Linux; the window manager knows better: its work area (_NET_WORKAREA)
+    leaves out the panels and docks. And the frame it draws around a window
+    (title bar, borders) is known only once it has framed the window, or
+    earlier when it answers _NET_REQUEST_FRAME_EXTENTS.
+
+    Logical pixels, as the framework's component bounds. Message thread only.
+*/
+namespace platform
+{
+/** The main display's area that windows may use: the window manager's work
+    area within that display, else the display's user area; empty without
+    any display. */
+juce::Rectangle<int> mainUserArea();
+
+/** The frame the window manager puts around the peer's window: the frame
+    it drew, or, before the window is shown, the one it tells on request
+    (it answers at once; this waits a little for the answer, and not at
+    all without a window manager that takes the request). No border
+    without a window manager; nothing while the frame is not known yet. */
+std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer);
+
+/** The screen bounds of a top-level window's content (its client area) so
+    that content and frame lie inside area, centred; the content not smaller
+    than minimumSize. When even the smallest window does not fit, the
+    frame's top-left corner goes to the area's, so that the title bar stays
+    on screen. */
+juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<int> frame,
+                                  juce::Point<int> minimumSize);
+} // namespace platform

@@ -1,0 +1,92 @@
+// The main window's first size and place on a desktop: the window with its
+// title bar and borders fills the work area that the panels leave, and on
+// a screen no bigger than its smallest size its title bar stays on screen.
+
+#include "app/shell/JUCEVideoPlayerApplication.h"
+
+#include "support/BareXServer.h"
+#include "support/LocalService.h"
+#include "support/ShellTestSupport.h"
+#include "support/TestDesktop.h"
+#include "support/XDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+struct Placement
+{
+    juce::Rectangle<int> content, outer;
+};
+
+/** Opens the main window and waits until the window manager has framed it
+    and its placement is as expected (or the time is up); returns the
+    placement seen last. */
+Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Placement&)>& expected)
+{
+    LocalService service;
+    Server server (service.getBaseUrl(), 2000);
+
+    MainComponent::Options options;
+    options.server = &server;
+    options.openAudioDevice = false;
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", options);
+
+    const auto id = XDesktop::windowOf (window);
+    const auto framed = TestDesktop::current().windowManager;
+    Placement placement;
+
+    shelltest::pumpUntil ([&]
+                          {
+                              placement.content = desktop.screenBounds (id);
+                              const auto frame = desktop.frameExtents (id);
+                              placement.outer = frame.addedTo (placement.content);
+                              return desktop.isViewable (id) && (! framed || frame.getTop() > 0) && expected (placement);
+                          },
+                          10000);
+    return placement;
+}
+
+void requireDesktop()
+{
+    ASSERT_TRUE (prepareBareXServer());
+    ASSERT_TRUE (TestDesktop::currentProblem().empty()) << TestDesktop::currentProblem();
+}
+} // namespace
+
+TEST (MainWindowDesktopDisplay, FillsTheWorkAreaBesideAPanelWithItsTitleBar)
+{
+    requireDesktop();
+    XDesktop desktop;
+    desktop.addBottomPanel (40);
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.workArea() == juce::Rectangle<int> (0, 0, 1280, 760); }, 10000)) << desktop.workArea().toString();
+
+    const juce::Rectangle<int> workArea (0, 0, 1280, 760);
+    const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; });
+    EXPECT_EQ (placement.outer, workArea);
+    EXPECT_LT (placement.content.getHeight(), 760) << "the title bar takes its share";
+}
+
+TEST (MainWindowSmallDesktopDisplay, KeepsItsTitleBarOnAScreenOfItsSmallestSize)
+{
+    requireDesktop();
+    XDesktop desktop;
+    const auto placement = placeMainWindow (desktop, [] (const Placement& p)
+                                            { return p.content.getWidth() == 800 && p.outer.getTopLeft().isOrigin(); });
+
+    EXPECT_EQ (placement.content.getWidth(), 800);
+    EXPECT_EQ (placement.content.getHeight(), 600);
+    EXPECT_EQ (placement.outer.getTopLeft(), juce::Point<int> (0, 0)) << "the title bar is on screen";
+}
+
+TEST (MainWindowDisplay, FillsTheScreenOfABareServer)
+{
+    requireDesktop();
+    XDesktop desktop;
+    const juce::Rectangle<int> screen (0, 0, 1280, 1024);
+    const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.content == screen; });
+    EXPECT_EQ (placement.content, screen);
+    EXPECT_EQ (placement.outer, placement.content);
+}
