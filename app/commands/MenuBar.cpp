@@ -66,7 +66,23 @@ juce::PopupMenu MenuBar::getMenuForIndex (int topLevelMenuIndex, const juce::Str
             menu.addCommandItem (&commandManager, item);
     }
 
+    // Left empty, the menu would make its own text, with a bare letter key
+    // written as "shortcut: 'A'".
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (auto& entry = it.getItem(); entry.commandManager != nullptr)
+            entry.shortcutKeyDescription = getShortcutText (entry.itemID);
+
     return menu;
+}
+
+juce::String MenuBar::getShortcutText (juce::CommandID command)
+{
+    juce::StringArray keys;
+
+    for (const auto& key : commandManager.getKeyMappings()->getKeyPressesAssignedToCommand (command))
+        keys.add (key.getTextDescriptionWithIcons());
+
+    return keys.joinIntoString (", ");
 }
 
 juce::PopupMenu MenuBar::makeRecentProjectsMenu()

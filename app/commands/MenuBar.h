@@ -50,8 +50,15 @@ public:
         menus are enabled; none before. */
     juce::StringArray getMenuBarNames() override;
 
-    /** The menu of that index, built anew (so the recent list is current). */
+    /** The menu of that index, built anew (so the recent list is current).
+        Each command item carries its shortcut text (getShortcutText), which
+        the menu look draws on the item's right. */
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+
+    /** The keys the key mappings give the command now, each as its own text
+        description ("ctrl + S"), joined by ", "; empty for a command without
+        keys. */
+    juce::String getShortcutText (juce::CommandID command);
 
     /** Every item is a command item or carries its own action. */
     void menuItemSelected (int, int) override {}

@@ -59,14 +59,10 @@ void PlayerPage::vevirAzidavavRequested()
 
     // Centred on the page rather than beside it; an area of exactly the
     // box's size leaves the box no other place.
-    const auto border = box.getLookAndFeel().getCallOutBoxBorderSize (box);
-    auto workArea = getScreenBounds();
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        workArea = display->userArea;
-
+    const auto border = box.getBorderSize();
+    const auto workArea = PopUpLauncher::visibleArea (*getTopLevelComponent());
     const auto bounds = selectorBoxBounds (getScreenBounds(), { content->getWidth(), content->getHeight() }, border, workArea);
-    box.updatePosition (bounds, bounds);
+    box.pointAt (bounds, bounds);
 
     selectorCallOut = &box;
     selectorOpen = true;

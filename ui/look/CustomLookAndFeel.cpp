@@ -202,9 +202,7 @@ void CustomLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, i
                                                            const juce::PopupMenu::Options&)
 {
     // Only a menu's window calls this, so a display is there to ask.
-    if (! juce::Desktop::canUseSemiTransparentWindows())
-        g.fillAll (Palette::background);
-
+    lookDrawing::fillBehindRoundedWindow (g);
     drawPopupMenuBackground (g, width, height);
 }
 
@@ -338,9 +336,12 @@ juce::Slider::SliderLayout CustomLookAndFeel::getSliderLayout (juce::Slider& sli
 }
 
 //==============================================================================
-void CustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path,
+void CustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                                   juce::Image&)
 {
+    if (box.isOnDesktop())
+        lookDrawing::fillBehindRoundedWindow (g);
+
     g.setColour (Palette::outline.brighter (0.2f));
     g.fillPath (path);
 }

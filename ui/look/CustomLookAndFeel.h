@@ -12,11 +12,13 @@
     juce::LookAndFeel_V4 directly.
 
     Popup menus drawn with this look have a transparent background colour, so
-    only the rounded body that drawPopupMenuBackground paints is seen. Where
-    the system cannot show windows through (an X server without a compositing
-    window manager), a menu's window is opaque and JUCE fills it white first:
-    the corners outside the body are then painted in the page background
-    colour instead, the colour that lies behind the menus.
+    only the rounded body that drawPopupMenuBackground paints is seen; a
+    call-out box on the desktop shows only its rounded outline. Where the
+    system cannot show windows through (an X server without a compositing
+    window manager), a menu's window is opaque and JUCE fills it white
+    first, and a box's window shows black where nothing is painted: the
+    corners outside the body are then painted in the page background colour
+    instead, the colour that lies behind them.
 
     A button that holds the keyboard focus (a message box's buttons, the
     sign-in button) gets a 1-px ring in the focused text fields' outline

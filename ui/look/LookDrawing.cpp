@@ -17,6 +17,12 @@ void fillRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, 
     g.fillRoundedRectangle (area, corner);
 }
 
+void fillBehindRoundedWindow (juce::Graphics& g)
+{
+    if (! juce::Desktop::canUseSemiTransparentWindows())
+        g.fillAll (Palette::pageBackground);
+}
+
 void strokeChevron (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c,
                     float thickness, juce::Colour colour)
 {

@@ -35,6 +35,14 @@ juce::Colour focusColour();
     mark of a button that holds the keyboard focus. */
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float corner);
 
+/** Fills the whole graphics context in the page background colour where the
+    system cannot show windows through (an X server without a compositing
+    window manager): a see-through window's corners outside its rounded body
+    would show black there, and the page is what lies behind them. Draws
+    nothing where windows can be seen through. Asks the display: only for a
+    window's own painting. */
+void fillBehindRoundedWindow (juce::Graphics& g);
+
 /** The two time texts under a timeline slider of width x height pixels:
     formatTime of the value at the bottom left and of the maximum at the bottom
     right, each in a box width / 6 wide and height / 4 high whose top is top,

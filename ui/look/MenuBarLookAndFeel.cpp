@@ -4,6 +4,23 @@
 #include "ui/look/LookDrawing.h"
 #include "ui/look/Palette.h"
 
+#include <cmath>
+
+namespace
+{
+/** Menus are this wide at least. */
+constexpr int minimumMenuWidth = 200;
+
+/** The shortcut text ends this far inside the text area's right edge, as
+    far as the name starts inside its left. */
+constexpr float shortcutInset = 6.0f;
+
+/** Room beside an item's measured text: the 3 px inset of its highlight and
+    the 6 px before the name and after the shortcut on either side, and a
+    gap between name and shortcut beyond the three spaces measured. */
+constexpr int textMargins = 2 * (3 + 6) + 24;
+} // namespace
+
 void MenuBarLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     lookDrawing::fillRounded (g, lookDrawing::box (2.0f, 2.0f, (float) width - 4.0f, (float) height - 4.0f), 8.0f,
@@ -37,11 +54,25 @@ void MenuBarLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const 
     g.setColour (textColour);
     g.drawFittedText (item.isSeparator ? juce::String() : item.text, (int) (r.getX() + 6.0f), (int) r.getY(),
                       (int) r.getWidth(), (int) r.getHeight(), juce::Justification::left, 1, 0.0f);
+
+    if (item.isSeparator || item.shortcutKeyDescription.isEmpty())
+        return;
+
+    // The shortcut sits at the right, dimmer than the name except on the
+    // highlight.
+    g.setColour (isHighlighted && item.isEnabled ? Palette::text : Palette::secondaryText);
+    g.drawFittedText (item.shortcutKeyDescription, (int) (r.getX() + 6.0f), (int) r.getY(),
+                      (int) (r.getWidth() - 2.0f * shortcutInset), (int) r.getHeight(), juce::Justification::right,
+                      1, 1.0f);
 }
 
-void MenuBarLookAndFeel::getIdealPopupMenuItemSize (const juce::String&, bool isSeparator, int, int& idealWidth,
+void MenuBarLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
                                                     int& idealHeight)
 {
-    idealWidth = 200;
+    // The text is the item's name, and its shortcut after three spaces when
+    // it has one: wider than the usual width, the menu widens to keep the
+    // two apart.
+    const auto needed = (int) std::ceil (getAppFont (7).getStringWidthFloat (text)) + textMargins;
+    idealWidth = isSeparator ? minimumMenuWidth : juce::jmax (minimumMenuWidth, needed);
     idealHeight = isSeparator ? 6 : 30;
 }

@@ -4,9 +4,11 @@
 
 /**
     The look of the menus opened from the main menu bar: a translucent rounded
-    body, 30-px rows 200 px wide (6-px separators) with an accent highlight,
-    white text (secondary grey when disabled) and a chevron for a sub-menu. No
-    ticks, icons or shortcut texts are drawn. Message thread only.
+    body, 30-px rows at least 200 px wide (6-px separators) with an accent
+    highlight, white text (secondary grey when disabled), the item's shortcut
+    text on the right in secondary grey (white on the highlight), and a
+    chevron for a sub-menu. A menu widens where a name and its shortcut need
+    more than 200 px. No ticks or icons are drawn. Message thread only.
 */
 class MenuBarLookAndFeel : public CustomLookAndFeel
 {

@@ -28,50 +28,41 @@ PopUpLauncher::~PopUpLauncher()
     dismiss();
 }
 
-juce::CallOutBox& PopUpLauncher::show (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height,
-                                       juce::Component& area, std::function<void()> onClose,
-                                       juce::KeyListener* commandKeys)
+PopUpCallOutBox& PopUpLauncher::show (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height,
+                                      juce::Component& area, std::function<void()> onClose,
+                                      juce::KeyListener* commandKeys)
 {
     jassert (popUp != nullptr);
     popUp->setSize (popUpWidth, height);
 
     const auto target = anchor.getScreenBounds();
     auto& box = launch (std::move (popUp), target, area, std::move (onClose), commandKeys, arrowSize);
-    box.updatePosition (target, area.getScreenBounds());
+    box.pointAt (target, visibleArea (area));
     return box;
 }
 
-juce::CallOutBox& PopUpLauncher::showFitted (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor,
-                                             juce::Component& area, std::function<void()> onClose,
-                                             juce::KeyListener* commandKeys)
+PopUpCallOutBox& PopUpLauncher::showFitted (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor,
+                                            juce::Component& area, std::function<void()> onClose,
+                                            juce::KeyListener* commandKeys)
 {
     jassert (popUp != nullptr);
     const auto target = anchor.getScreenBounds();
-    auto workArea = area.getScreenBounds();
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (target))
-        workArea = display->userArea;
-
-    auto* content = popUp.get();
     auto& box = launch (std::move (popUp), target, area, std::move (onClose), commandKeys, 0.0f);
-
-    const auto border = box.getLookAndFeel().getCallOutBoxBorderSize (box);
-    const auto size = fitToWorkArea ({ content->getWidth(), content->getHeight() }, workArea, border);
-    content->setSize (size.x, size.y);
-    box.updatePosition (target, workArea);
+    box.pointAt (target, visibleArea (*area.getTopLevelComponent()));
     return box;
 }
 
-juce::Point<int> PopUpLauncher::fitToWorkArea (juce::Point<int> wanted, juce::Rectangle<int> workArea,
-                                               int border) noexcept
+juce::Rectangle<int> PopUpLauncher::visibleArea (juce::Component& component)
 {
-    return { juce::jlimit (0, juce::jmax (0, workArea.getWidth() - 2 * border), wanted.x),
-             juce::jlimit (0, juce::jmax (0, workArea.getHeight() - 2 * border), wanted.y) };
+    const auto bounds = component.getScreenBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+    const auto visible = display != nullptr ? bounds.getIntersection (display->userArea) : bounds;
+    return visible.isEmpty() ? bounds : visible;
 }
 
-juce::CallOutBox& PopUpLauncher::launch (std::unique_ptr<PopUpBase> popUp, juce::Rectangle<int> target,
-                                         juce::Component& area, std::function<void()> onClose,
-                                         juce::KeyListener* commandKeys, float arrow)
+PopUpCallOutBox& PopUpLauncher::launch (std::unique_ptr<PopUpBase> popUp, juce::Rectangle<int> target,
+                                        juce::Component& area, std::function<void()> onClose,
+                                        juce::KeyListener* commandKeys, float arrow)
 {
     dismiss();
 
@@ -79,7 +70,7 @@ juce::CallOutBox& PopUpLauncher::launch (std::unique_ptr<PopUpBase> popUp, juce:
     shownPopUps.emplace_back (popUp.get());
     popUp->onClose = std::move (onClose);
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (popUp), target, nullptr);
+    auto& box = PopUpCallOutBox::launchAsynchronously (std::move (popUp), target, arrow);
     openCallOut = &box;
 
     box.setLookAndFeel (&area.getLookAndFeel());
@@ -88,7 +79,6 @@ juce::CallOutBox& PopUpLauncher::launch (std::unique_ptr<PopUpBase> popUp, juce:
         box.addKeyListener (commandKeys);
 
     attachedKeys = commandKeys;
-    box.setArrowSize (arrow);
     return box;
 }
 

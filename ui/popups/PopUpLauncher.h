@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/popups/PopUpCallOutBox.h"
 #include "ui/widgets/PopUpBase.h"
 
 #include <functional>
@@ -7,10 +8,12 @@
 #include <vector>
 
 /**
-    Shows pop-ups in call-out boxes, one at a time: 300 px wide, with an
-    arrow of 10 px pointing at the control that asked for them, kept inside
-    a given area (the page), in the page's look, with the application's
-    command keys attached so that they work while the box has the focus.
+    Shows pop-ups in call-out boxes (PopUpCallOutBox), one at a time: 300
+    px wide, with an arrow of 10 px pointing at the control that asked for
+    them from whichever side, kept inside a given area (the page, as far as
+    the display shows it; a pop-up too tall for it shrinks), in the page's
+    look, with the application's command keys attached so that they work
+    while the box has the focus.
 
     Opening a pop-up dismisses the one open before. The box is tracked
     through a safe pointer, which JUCE clears when it deletes the box: that
@@ -41,29 +44,30 @@ public:
     static constexpr float arrowSize = 10.0f;
 
     /** Dismisses the open box, then shows `popUp` (sized popUpWidth x
-        height) in a new one pointing at `anchor` and placed inside `area`,
-        which also lends the box its look. `onClose` (may be empty) becomes
-        the pop-up's close hook; `commandKeys` (may be null, not owned) are
-        offered every key the pop-up does not use. Returns the new box. */
-    juce::CallOutBox& show (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height,
-                            juce::Component& area, std::function<void()> onClose,
-                            juce::KeyListener* commandKeys = nullptr);
+        height) in a new one pointing at `anchor` and placed inside `area`
+        where the display shows it (visibleArea), which also lends the box
+        its look; where the box is taller than that the pop-up shrinks.
+        `onClose` (may be empty) becomes the pop-up's close hook;
+        `commandKeys` (may be null, not owned) are offered every key the
+        pop-up does not use. Returns the new box. */
+    PopUpCallOutBox& show (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor, int height,
+                           juce::Component& area, std::function<void()> onClose,
+                           juce::KeyListener* commandKeys = nullptr);
 
     /** Dismisses the open box, then shows a wide pop-up (the package
         selector) at the size it has given itself, without an arrow, kept
-        inside the work area of the display that holds `anchor`. Where that
-        size does not fit the work area (less the box's border) the pop-up
+        inside the window that holds `area` where the display shows it.
+        Where that size does not fit (less the box's border) the pop-up
         shrinks to it; its own layout decides where the difference goes.
         `area` lends the box its look. Returns the new box. */
-    juce::CallOutBox& showFitted (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor,
-                                  juce::Component& area, std::function<void()> onClose,
-                                  juce::KeyListener* commandKeys = nullptr);
+    PopUpCallOutBox& showFitted (std::unique_ptr<PopUpBase> popUp, juce::Component& anchor,
+                                 juce::Component& area, std::function<void()> onClose,
+                                 juce::KeyListener* commandKeys = nullptr);
 
-    /** The size a pop-up of `wanted` size gets in a box with `border` on
-        every side inside `workArea`: unchanged where it fits, otherwise
-        shrunk in the dimension that does not fit. */
-    static juce::Point<int> fitToWorkArea (juce::Point<int> wanted, juce::Rectangle<int> workArea,
-                                           int border) noexcept;
+    /** The part of the component, in screen pixels, that its display shows
+        to the user (its user area, without panels); the whole component
+        when the display shows none of it. */
+    static juce::Rectangle<int> visibleArea (juce::Component& component);
 
     /** Dismisses the open box, if any. Its pop-up is deleted, and runs its
         close hook, on a later turn of the message loop. */
@@ -75,9 +79,9 @@ public:
 
 private:
     //==============================================================================
-    juce::CallOutBox& launch (std::unique_ptr<PopUpBase> popUp, juce::Rectangle<int> target,
-                              juce::Component& area, std::function<void()> onClose,
-                              juce::KeyListener* commandKeys, float arrow);
+    PopUpCallOutBox& launch (std::unique_ptr<PopUpBase> popUp, juce::Rectangle<int> target,
+                             juce::Component& area, std::function<void()> onClose,
+                             juce::KeyListener* commandKeys, float arrow);
 
     juce::Component::SafePointer<juce::CallOutBox> openCallOut;
     juce::KeyListener* attachedKeys = nullptr;

@@ -6,6 +6,7 @@
 #include "support/BareXServer.h"
 #include "support/ShellTestSupport.h"
 #include "support/Gallery.h"
+#include "support/LookTestSupport.h"
 #include "support/PopUpHarness.h"
 #include "support/RecordingMenuBar.h"
 #include "support/ScriptedFileChooser.h"
@@ -13,6 +14,9 @@
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -192,4 +196,75 @@ TEST_F (MenuBarDisplay, EveryMenuItemRunsItsCommand)
     EXPECT_EQ (27, commandsRun); // all but the two volume commands, which have no item
     EXPECT_EQ (1, choosers.count ("openProject"));
     EXPECT_EQ (6, browser.waitForAddresses (6).size());
+}
+
+TEST_F (MenuBarDisplay, EachItemShowsItsShortcutOnTheRight)
+{
+    const struct
+    {
+        int menu;
+        std::vector<std::pair<const char*, const char*>> items; // name, shortcut
+    } menus[] = {
+        { 0, { { "Save Project", "ctrl + S" }, { "Quit", "" } } },
+        { 1, { { "Undo", "ctrl + Z" }, { "Add Section", "A" } } },
+        { 2, { { "Play / Pause", "spacebar" } } },
+    };
+
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    for (const auto& m : menus)
+    {
+        auto* menu = scene->openMenu (m.menu);
+        ASSERT_NE (nullptr, menu);
+
+        for (const auto& [name, shortcut] : m.items)
+        {
+            SCOPED_TRACE (name);
+            juce::Component* row = nullptr;
+
+            for (auto* child : menu->getChildren())
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == name)
+                    row = child;
+
+            ASSERT_NE (nullptr, row);
+            const auto shown = row->createComponentSnapshot (row->getLocalBounds(), false, 1.0f);
+
+            // The row reads exactly as an item of that name with that shortcut.
+            const auto drawn = [&] (const juce::String& text)
+            {
+                juce::PopupMenu::Item item (name);
+                item.itemID = 1000;
+                item.shortcutKeyDescription = text;
+                juce::PopupMenu::Options options;
+                return looktest::paint (row->getWidth(), row->getHeight(), [&] (juce::Graphics& g)
+                                        { scene->look.drawPopupMenuItemWithOptions (g, row->getLocalBounds(), false, item, options); });
+            };
+
+            EXPECT_TRUE (sameImage (shown, drawn (shortcut)));
+
+            // A shortcut is drawn in the secondary text colour in the row's
+            // right half, clear of the name.
+            const juce::Rectangle<int> right (row->getWidth() / 2, 0, row->getWidth() / 2, row->getHeight());
+            const auto hasShortcut = juce::String (shortcut).isNotEmpty();
+            EXPECT_EQ (looktest::countPixels (shown, right, looktest::isNear (Palette::secondaryText, 8)) > 0, hasShortcut);
+
+            if (hasShortcut)
+            {
+                EXPECT_FALSE (sameImage (shown, drawn ({})));
+            }
+        }
+
+        scene->closeMenu();
+    }
 }

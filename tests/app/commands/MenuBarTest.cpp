@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -141,6 +142,44 @@ TEST_F (MenuBarFixture, MenusAppearWhenEnabled)
     }
 
     EXPECT_EQ (0, menuBar.getMenuForIndex (6, {}).getNumItems());
+}
+
+TEST_F (MenuBarFixture, EachCommandItemCarriesTheShortcutItsKeyMappingsGiveIt)
+{
+    menuBar.enableMenus();
+
+    // A key the user added to the mappings shows too.
+    menuBar.getKeyMappings()->addKeyPress (static_cast<int> (MenuCommandId::quit),
+                                           juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
+
+    const struct
+    {
+        int menu;
+        const char* item;
+        const char* shortcut;
+    } cases[] = {
+        { 0, "Save Project", "ctrl + S" },
+        { 0, "Save Project As ...", "ctrl + shift + S" },
+        { 0, "Quit", "ctrl + Q" },
+        { 1, "Undo", "ctrl + Z" },
+        { 1, "Redo", "ctrl + shift + Z" },
+        { 1, "Add Section", "A" },
+        { 1, "Remove Section", "" },
+        { 2, "Play / Pause", "spacebar" },
+        { 2, "Stop", "escape" },
+        { 4, "Take Snpashot", "shift + S" },
+        { 5, "Privacy Policy", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.item);
+        std::vector<juce::PopupMenu::Item> items;
+        itemsOf (menuBar.getMenuForIndex (c.menu, {}), items);
+        const auto found = std::find_if (items.begin(), items.end(), [&] (const auto& item) { return item.text == c.item; });
+        ASSERT_NE (found, items.end());
+        EXPECT_EQ (juce::String (c.shortcut), found->shortcutKeyDescription);
+    }
 }
 
 TEST_F (MenuBarFixture, RecentProjectsOpenThroughTheQuestion)

@@ -6,6 +6,7 @@
 #include "ui/look/SpeakerButtonLookAndFeel.h"
 #include "ui/popups/ExportPopUp.h"
 #include "ui/popups/HistoryPopUp.h"
+#include "ui/popups/PopUpCallOutBox.h"
 #include "ui/popups/RemoveSectionPopUp.h"
 #include "ui/popups/SectionSettingsPopUp.h"
 #include "ui/popups/SnapshotPopUp.h"
@@ -314,83 +315,104 @@ struct PlayerPagePopUpsDisplay : public ::testing::Test
 TEST_F (PlayerPagePopUpsDisplay, EveryPopUpOpensFromItsControlPointingAtIt)
 {
     loadVideo();
-    auto& timeline = page().getVideoPlayer().transport.timelineSlider;
-    auto& view = sectionViewAt (20.0);
 
+    // The window's first size and its smallest.
     const struct
     {
-        const char* name;
-        std::function<void()> open;
-        juce::Component& anchor;
-        int height;
-        juce::String title;
-    } cases[] = {
-        { "section-settings", [&]
-          { PopUpHarness::click (view); },
-          view, 248, "Customize section" },
-        { "remove-section", [&]
-          {
-              hover (view, view.getLocalBounds().getCentre());
-              PopUpHarness::click (view.eraseButton);
-          },
-          view,
-          104,
-          {} },
-        { "volume-music", [&]
-          { PopUpHarness::click (timeline.volumeButton); },
-          timeline.volumeButton, 104, "Sound Track Volume" },
-        { "volume-video-sound", [&]
-          { PopUpHarness::click (timeline.sourceVolumeButton); },
-          timeline.sourceVolumeButton, 104, "Original Audio Volume" },
-        { "export", [&]
-          { PopUpHarness::click (page().getVideoPlayer().exportButton); },
-          page().getVideoPlayer().exportButton,
-          104,
-          {} },
-        { "snapshot", [&]
-          { PopUpHarness::click (page().getSnapshotButton()); },
-          page().getSnapshotButton(),
-          150,
-          {} },
-        { "history", [&]
-          { PopUpHarness::click (page().getHistoryButton()); },
-          page().getHistoryButton(),
-          450,
-          {} },
-    };
+        int width, height;
+        const char* suffix;
+    } sizes[] = { { 1280, 800, "" }, { 800, 600, "-800x600" } };
 
-    for (const auto& c : cases)
+    for (const auto& size : sizes)
     {
-        SCOPED_TRACE (c.name);
-        c.open();
-        auto* popUp = shown<PopUpBase>();
-        ASSERT_NE (popUp, nullptr);
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        harness->window.setSize (size.width, size.height);
+        page().setBounds (harness->window.getLocalBounds());
 
-        EXPECT_EQ (popUp->getWidth(), 300);
-        EXPECT_EQ (popUp->getHeight(), c.height);
+        auto& timeline = page().getVideoPlayer().transport.timelineSlider;
+        auto& view = sectionViewAt (20.0);
 
-        if (c.title.isNotEmpty())
+        const struct
         {
-            EXPECT_EQ (popUp->getTitleLabel().getText(), c.title);
+            const char* name;
+            std::function<void()> open;
+            juce::Component& anchor;
+            int height;
+            juce::String title;
+        } cases[] = {
+            { "section-settings", [&]
+              { PopUpHarness::click (view); },
+              view, 248, "Customize section" },
+            { "remove-section", [&]
+              {
+                  hover (view, view.getLocalBounds().getCentre());
+                  PopUpHarness::click (view.eraseButton);
+              },
+              view,
+              104,
+              {} },
+            { "volume-music", [&]
+              { PopUpHarness::click (timeline.volumeButton); },
+              timeline.volumeButton, 104, "Sound Track Volume" },
+            { "volume-video-sound", [&]
+              { PopUpHarness::click (timeline.sourceVolumeButton); },
+              timeline.sourceVolumeButton, 104, "Original Audio Volume" },
+            { "export", [&]
+              { PopUpHarness::click (page().getVideoPlayer().exportButton); },
+              page().getVideoPlayer().exportButton,
+              104,
+              {} },
+            { "snapshot", [&]
+              { PopUpHarness::click (page().getSnapshotButton()); },
+              page().getSnapshotButton(),
+              150,
+              {} },
+            { "history", [&]
+              { PopUpHarness::click (page().getHistoryButton()); },
+              page().getHistoryButton(),
+              450,
+              {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            c.open();
+            auto* popUp = shown<PopUpBase>();
+            ASSERT_NE (popUp, nullptr);
+
+            EXPECT_EQ (popUp->getWidth(), 300);
+            EXPECT_EQ (popUp->getHeight(), c.height);
+
+            if (c.title.isNotEmpty())
+            {
+                EXPECT_EQ (popUp->getTitleLabel().getText(), c.title);
+            }
+
+            // Beside its control, the arrow's length away, pointing at it, and
+            // the whole box inside the page.
+            auto* box = dynamic_cast<PopUpCallOutBox*> (page().getOpenCallOut());
+            ASSERT_NE (box, nullptr);
+            const auto anchor = c.anchor.getScreenBounds();
+            const auto bounds = popUp->getScreenBounds();
+            EXPECT_FALSE (bounds.intersects (anchor));
+            EXPECT_TRUE (bounds.expanded (16).intersects (anchor));
+            EXPECT_TRUE (box->getScreenBounds().expanded (1).intersects (anchor));
+            EXPECT_NE (box->getArrowSide(), PopUpCallOutBox::ArrowSide::none);
+            EXPECT_TRUE (page().getScreenBounds().contains (box->getScreenBounds()));
+            EXPECT_EQ (PopUpHarness::countOpenBoxes(), 1);
+
+            // The picture after the snapshot's flash has faded.
+            PopUpHarness::waitUntil ([this]
+                                     { return page().getFlashOverlay().getAlpha() <= 0.0f; });
+            PopUpHarness::pump (50);
+            gallery::saveComponentWithWindows (juce::String ("page-editor-popup-") + c.name + size.suffix,
+                                               harness->window);
+
+            page().dismissPopUp();
+            EXPECT_EQ (page().getOpenCallOut(), nullptr);
+            ASSERT_TRUE (allBoxesClosed());
         }
-
-        // Beside its control, the arrow's length away, and inside the page.
-        const auto anchor = c.anchor.getScreenBounds();
-        const auto bounds = popUp->getScreenBounds();
-        EXPECT_FALSE (bounds.intersects (anchor));
-        EXPECT_TRUE (bounds.expanded (16).intersects (anchor));
-        EXPECT_TRUE (page().getScreenBounds().contains (bounds));
-        EXPECT_EQ (PopUpHarness::countOpenBoxes(), 1);
-
-        // The picture after the snapshot's flash has faded.
-        PopUpHarness::waitUntil ([this]
-                                 { return page().getFlashOverlay().getAlpha() <= 0.0f; });
-        PopUpHarness::pump (50);
-        gallery::saveComponentWithWindows (juce::String ("page-editor-popup-") + c.name, harness->window);
-
-        page().dismissPopUp();
-        EXPECT_EQ (page().getOpenCallOut(), nullptr);
-        ASSERT_TRUE (allBoxesClosed());
     }
 }
 

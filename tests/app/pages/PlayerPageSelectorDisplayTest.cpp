@@ -164,11 +164,15 @@ TEST_F (PlayerPageSelectorDisplay, OpensOnceCentredOverTheDimmedPageWithPlayback
     EXPECT_TRUE (page().isSelectorOpen());
     EXPECT_TRUE (page().getBlackOverlay().isVisible());
 
-    // 960 x 800 (the box's arrow is 0: nothing sticks out of the
-    // border), centred on the page 20 px up, in the page's look.
+    // 960 wide (the box's arrow is 0: nothing sticks out of the border),
+    // centred on the page, in the page's look. The box keeps inside the
+    // 1280 x 800 window: the pop-up gives up the 12 px of height that its
+    // border takes, and the box sits at the window's top instead of 20 px
+    // above the page's centre.
     EXPECT_EQ (selector->getWidth(), PlayerPage::selectorWidth);
-    EXPECT_EQ (selector->getHeight(), PlayerPage::selectorHeight);
-    EXPECT_EQ (selector->getScreenBounds(), juce::Rectangle<int> (160, 80, 960, 800));
+    EXPECT_EQ (selector->getHeight(), 800 - 12);
+    EXPECT_EQ (selector->getScreenBounds(), juce::Rectangle<int> (160, 106, 960, 788));
+    EXPECT_TRUE (harness->window.getScreenBounds().contains (box()->getScreenBounds()));
     EXPECT_EQ (box()->getScreenBounds(), selector->getScreenBounds().expanded (6));
     EXPECT_EQ (&box()->getLookAndFeel(), &page().getLookAndFeel());
     EXPECT_EQ (selector->getFilteredPackages().size(), harness->catalogue.catalogue.packages().size());

@@ -1,9 +1,13 @@
 #include "ui/popups/PopUpLauncher.h"
 
+#include "ui/look/CustomLookAndFeel.h"
+#include "ui/look/Palette.h"
 #include "ui/popups/ExportPopUp.h"
+#include "ui/popups/HistoryPageBase.h"
 #include "ui/popups/HistoryPopUp.h"
 
 #include "support/BareXServer.h"
+#include "support/Gallery.h"
 #include "support/HistoryFixtures.h"
 #include "support/PopUpHarness.h"
 
@@ -29,7 +33,7 @@ struct PopUpLauncherDisplay : public ::testing::Test
     }
 
     /** Shows an export pop-up that counts its close under `name`. */
-    juce::CallOutBox& show (const juce::String& name, juce::KeyListener* keys = nullptr)
+    PopUpCallOutBox& show (const juce::String& name, juce::KeyListener* keys = nullptr)
     {
         return launcher->show (std::make_unique<ExportPopUp>(), harness->anchor, 104, harness->window,
                                [this, name] { closed.add (name); }, keys);
@@ -166,30 +170,9 @@ struct WidePopUp final : public PopUpBase
 };
 } // namespace
 
-TEST (PopUpLauncherFit, KeepsTheSizeThatFitsAndShrinksOnlyWhatDoesNot)
-{
-    struct Case
-    {
-        juce::Point<int> wanted;
-        juce::Rectangle<int> workArea;
-        juce::Point<int> expected;
-    };
-
-    const Case cases[] = {
-        { { 960, 800 }, { 0, 0, 1280, 1024 }, { 960, 800 } },
-        { { 960, 800 }, { 0, 0, 1280, 840 }, { 960, 800 } },   // exactly fits with a 20 px border
-        { { 960, 800 }, { 0, 0, 1280, 768 }, { 960, 728 } },
-        { { 960, 800 }, { 100, 30, 900, 700 }, { 860, 660 } }, // offset work area, both shrink
-        { { 960, 800 }, { 0, 0, 30, 30 }, { 0, 0 } },          // never negative
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (PopUpLauncher::fitToWorkArea (c.wanted, c.workArea, 20), c.expected)
-            << c.workArea.toString();
-}
-
 TEST_F (PopUpLauncherDisplay, AFittedPopUpKeepsItsSizeWithoutAnArrowWhereItFits)
 {
+    harness->window.setBounds (0, 0, 1200, 1000);
     auto& box = launcher->showFitted (std::make_unique<WidePopUp> (960, 800), harness->anchor, harness->window,
                                       [this] { closed.add ("wide"); });
     ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
@@ -199,22 +182,45 @@ TEST_F (PopUpLauncherDisplay, AFittedPopUpKeepsItsSizeWithoutAnArrowWhereItFits)
     EXPECT_EQ (popUp->getWidth(), 960);
     EXPECT_EQ (popUp->getHeight(), 800);
     EXPECT_EQ (&box.getLookAndFeel(), &pageLook);
-
-    const auto workArea = juce::Desktop::getInstance().getDisplays().getDisplayForRect (box.getScreenBounds())->userArea;
-    EXPECT_TRUE (workArea.contains (box.getScreenBounds()));
+    EXPECT_EQ (box.getArrowSide(), PopUpCallOutBox::ArrowSide::none);
+    EXPECT_TRUE (harness->window.getScreenBounds().contains (box.getScreenBounds()));
 }
 
-TEST_F (PopUpLauncherDisplay, AFittedPopUpTooTallForTheDisplayShrinksToItsWorkArea)
+TEST_F (PopUpLauncherDisplay, AFittedPopUpTooBigForWhatTheDisplayShowsOfItsWindowShrinksToIt)
 {
-    auto& box = launcher->showFitted (std::make_unique<WidePopUp> (960, 3000), harness->anchor, harness->window, {});
-    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
 
-    const auto workArea = juce::Desktop::getInstance().getDisplays().getDisplayForRect (box.getScreenBounds())->userArea;
-    auto* popUp = box.getChildComponent (0);
-    EXPECT_EQ (popUp->getWidth(), 960);
-    EXPECT_LT (popUp->getHeight(), workArea.getHeight());
-    EXPECT_GT (popUp->getHeight(), workArea.getHeight() - 100);
-    EXPECT_TRUE (workArea.contains (box.getScreenBounds()));
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> window;
+        juce::Point<int> wanted;
+    };
+
+    const Case cases[] = {
+        { "a small window", { 100, 100, 800, 600 }, { 960, 800 } },
+        { "a window running off the screen's bottom", { 0, screen.getBottom() - 500, 1200, 1000 }, { 960, 800 } },
+        { "taller than the screen", { 0, 0, 1200, 1000 }, { 960, 3000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        harness->window.setBounds (c.window);
+        auto& box = launcher->showFitted (std::make_unique<WidePopUp> (c.wanted.x, c.wanted.y), harness->anchor,
+                                          harness->window, {});
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
+
+        const auto visible = c.window.getIntersection (screen);
+        const auto border = box.getBorderSize();
+        auto* popUp = box.getChildComponent (0);
+        EXPECT_EQ (popUp->getWidth(), juce::jmin (c.wanted.x, visible.getWidth() - 2 * border));
+        EXPECT_EQ (popUp->getHeight(), juce::jmin (c.wanted.y, visible.getHeight() - 2 * border));
+        EXPECT_TRUE (visible.contains (box.getScreenBounds()));
+
+        launcher->dismiss();
+        ASSERT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
+    }
 }
 
 TEST_F (PopUpLauncherDisplay, OneBoxAtATimeWhicheverWayTheyAreShown)
@@ -227,4 +233,117 @@ TEST_F (PopUpLauncherDisplay, OneBoxAtATimeWhicheverWayTheyAreShown)
 
     show ("again");
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("wide") && PopUpHarness::countOpenBoxes() == 1; }));
+}
+
+TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
+{
+    CustomLookAndFeel look;
+    harness->window.setLookAndFeel (&look);
+    const auto fill = Palette::outline.brighter (0.2f);
+
+    // Without a compositor the box's window cannot be seen through: what lies
+    // outside its rounded body is painted in the page's colour, never left
+    // black.
+    const auto behind = juce::Desktop::canUseSemiTransparentWindows() ? juce::Colours::transparentBlack
+                                                                      : Palette::pageBackground;
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> anchor;    // in the 800 x 600 window
+        PopUpCallOutBox::ArrowSide side;
+        juce::Point<int> intoArrow;     // from the tip towards the box
+    };
+
+    // Tall anchors leave the box no room above or below them.
+    const Case cases[] = {
+        { "below", { 380, 20, 40, 40 }, PopUpCallOutBox::ArrowSide::top, { 0, 2 } },
+        { "above", { 380, 540, 40, 40 }, PopUpCallOutBox::ArrowSide::bottom, { 0, -2 } },
+        { "right", { 20, 0, 40, 600 }, PopUpCallOutBox::ArrowSide::left, { 2, 0 } },
+        { "left", { 740, 0, 40, 600 }, PopUpCallOutBox::ArrowSide::right, { -2, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        harness->anchor.setBounds (c.anchor);
+        auto& box = show (c.name);
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
+        EXPECT_EQ (box.getArrowSide(), c.side);
+
+        const auto anchor = harness->anchor.getScreenBounds();
+        const auto boxBounds = box.getScreenBounds();
+        const auto tip = c.intoArrow.y > 0   ? juce::Point<int> (anchor.getCentreX(), anchor.getBottom())
+                         : c.intoArrow.y < 0 ? juce::Point<int> (anchor.getCentreX(), anchor.getY())
+                         : c.intoArrow.x > 0 ? juce::Point<int> (anchor.getRight(), anchor.getCentreY())
+                                             : juce::Point<int> (anchor.getX(), anchor.getCentreY());
+
+        // The box reaches the anchor, its content keeps clear of it, and it
+        // stays in the window.
+        EXPECT_TRUE (boxBounds.expanded (1).contains (tip));
+        EXPECT_FALSE (box.getChildComponent (0)->getScreenBounds().intersects (anchor));
+        EXPECT_TRUE (harness->window.getScreenBounds().contains (boxBounds));
+
+        const auto picture = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+        const auto inArrow = tip - boxBounds.getPosition() + c.intoArrow;
+        ASSERT_TRUE (picture.getBounds().contains (inArrow));
+        EXPECT_EQ (picture.getPixelAt (inArrow.x, inArrow.y).getARGB(), fill.getARGB());
+
+        // Beside the arrow, between the body and the anchor, and at the
+        // box's corners, the box shows what lies behind it.
+        const auto beside = c.intoArrow.x == 0 ? inArrow + juce::Point<int> (12, 0) : inArrow + juce::Point<int> (0, 12);
+        EXPECT_EQ (picture.getPixelAt (beside.x, beside.y).getARGB(), behind.getARGB());
+        EXPECT_EQ (picture.getPixelAt (1, 1).getARGB(), behind.getARGB());
+        EXPECT_EQ (picture.getPixelAt (picture.getWidth() - 2, picture.getHeight() - 2).getARGB(), behind.getARGB());
+
+        gallery::save (juce::String ("callout-arrow-") + c.name, picture);
+    }
+
+    launcher.reset();
+    harness->window.setLookAndFeel (nullptr);
+}
+
+TEST_F (PopUpLauncherDisplay, APopUpTooTallForWhatTheDisplayShowsOfItsAreaShrinksAndItsListScrolls)
+{
+    // The window runs off the screen's bottom, as a window of the screen's
+    // size does below a title bar: only its top part can hold the box.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    harness->window.setTopLeftPosition (100, screen.getBottom() - 330);
+    harness->anchor.setBounds (380, 20, 40, 40);
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return harness->window.getScreenY() == screen.getBottom() - 330; }));
+
+    HistoryFixture owner;
+
+    for (int i = 0; i < 20; ++i)
+        owner.record (i == 0 ? HistoryActionType::NewProject : HistoryActionType::Reshuffle);
+
+    auto history = std::make_unique<HistoryPopUp> (&owner.controller);
+    history->showHistoryTab();
+    auto* popUp = history.get();
+    auto& box = launcher->show (std::move (history), harness->anchor, 450, harness->window, {});
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing() && popUp->hasKeyboardFocus (true); }));
+
+    const auto visible = harness->window.getScreenBounds().getIntersection (screen);
+    EXPECT_TRUE (visible.contains (box.getScreenBounds()));
+    EXPECT_EQ (popUp->getWidth(), 300);
+    EXPECT_EQ (popUp->getHeight(), visible.getHeight() - 2 * box.getBorderSize());
+    EXPECT_NE (box.getArrowSide(), PopUpCallOutBox::ArrowSide::none);
+
+    // The list fits the smaller pop-up and scrolls: stepping down to the
+    // oldest entry brings its row into view.
+    auto& list = popUp->getCurrentPage().getListBox();
+    EXPECT_LE (list.getScreenBounds().getBottom(), popUp->getScreenBounds().getBottom());
+    ASSERT_LT (list.getHeight(), 20 * HistoryPageBase::rowHeight);
+
+    harness->box = &box;
+
+    for (int i = 0; i < 20; ++i)
+        harness->pressKey (juce::KeyPress (juce::KeyPress::downKey));
+
+    EXPECT_EQ (owner.controller.getHistoryIndex(), 1);
+    EXPECT_EQ (list.getSelectedRow(), 19);
+    const auto lastRow = list.getRowPosition (19, true);
+    EXPECT_TRUE (list.getLocalBounds().contains (lastRow)) << lastRow.toString();
+
+    gallery::saveComponentWithWindows ("callout-history-shrunk", harness->window);
 }
