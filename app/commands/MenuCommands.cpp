@@ -42,7 +42,7 @@ const std::array<MenuCommand, 29> menuCommands{
     command (Id::exportAudio, "Export Audio", "Export"),
     command (Id::openSnapshots, "Open Snapshots", "Export", 's', 0),
     command (Id::openHistory, "Open History", "Export", 'h', 0),
-    command (Id::takeSnapshot, "Take Snpashot", "Export", 's', shift),
+    command (Id::takeSnapshot, "Take Snapshot", "Export", 's', shift),
     command (Id::addUser, "Add a User", "Help"),
     command (Id::tutorialAndFaq, "Tutorial & FAQ", "Help"),
     command (Id::shareFeedback, "Share Feedback", "Help"),

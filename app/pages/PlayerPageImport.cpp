@@ -31,6 +31,7 @@ void PlayerPage::importVideoRequested()
 void PlayerPage::loadProjectVideo (bool isProjectLoad, bool recordHistory)
 {
     const auto url = controller->getVideoUrl();
+    videoPlayer->mediaSelector.refreshVideoName();
 
     // The project may have been replaced (undo, redo, a restored entry, an
     // opened file): the boxes are made again from it now, before the load,

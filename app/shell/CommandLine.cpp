@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "app/shell/MainComponent.h"
 #include "platform/instance/SingleInstance.h"
 
 juce::String normaliseProjectArgument (const juce::String& commandLine, const juce::File& workingDirectory)
@@ -17,6 +18,15 @@ juce::String normaliseProjectArgument (const juce::String& commandLine, const ju
             return workingDirectory.getChildFile (text).getFullPathName();
 
     return {};
+}
+
+void openHandedOverProject (MainComponent& main, const juce::String& project)
+{
+    // The later start sent the path it resolved in its own working folder.
+    const auto path = normaliseProjectArgument (project, juce::File::getCurrentWorkingDirectory());
+
+    if (path.isNotEmpty())
+        main.requestOpenProject (juce::URL (juce::File (path)));
 }
 
 bool handOverToRunningInstance (platform::SingleInstance& instance,

@@ -26,6 +26,19 @@ namespace platform
 class SingleInstance;
 }
 
+class MainComponent;
+
+/**
+    What the running program does with the project a later start hands over
+    (an absolute path, or empty when that start named none): it opens as a
+    project chosen in the program does, after the question about unsaved
+    changes ("Save", "Don't Save", "Cancel"), so that the open project's
+    changes are never dropped; "Cancel" keeps the open project as it is.
+    Before the editor is ready it only becomes the pending project. A text
+    that names no project does nothing. Message thread.
+*/
+void openHandedOverProject (MainComponent& main, const juce::String& project);
+
 /**
     The start-up decision between this process and the user's running
     instance of the application.

@@ -69,8 +69,10 @@ void JUCEVideoPlayerApplication::shutdown()
 
 void JUCEVideoPlayerApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
-    if (commandLine.isNotEmpty())
-        openProjectFromCommandLine (commandLine);
+    // Unlike the project of this start, a later one may come while the
+    // user has unsaved changes: it asks first.
+    if (commandLine.isNotEmpty() && mainWindow != nullptr)
+        openHandedOverProject (mainWindow->getMainComponent(), commandLine);
 }
 
 void JUCEVideoPlayerApplication::systemRequestedQuit()

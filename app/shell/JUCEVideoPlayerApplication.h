@@ -15,7 +15,8 @@
 
     One instance runs per user: a later start hands its project to the
     running one through platform::SingleInstance, which brings its window to
-    the front, and ends before making a window (exit status 0).
+    the front and opens the project after asking about unsaved changes
+    (openHandedOverProject), and ends before making a window (exit status 0).
 
     Message thread only.
 */
@@ -39,7 +40,8 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
-    /** Opens the project a command line names, if it names one. */
+    /** Opens the project this start's command line names, if it names one
+        (kept by the main component until the editor is ready). */
     void openProjectFromCommandLine (const juce::String& commandLine);
 
     //==============================================================================

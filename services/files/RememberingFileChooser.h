@@ -24,7 +24,7 @@ inline constexpr FileChooserKind saveFile { "saveFile", "Save Velmora file...", 
 inline constexpr FileChooserKind missingVideo { "missingVideo", "Open video file...", "*.avi, *.mp4", 5 };
 inline constexpr FileChooserKind exportAudio { "exportAudio", "Export audio", "*.wav", 130 };
 inline constexpr FileChooserKind exportVideo { "exportVideo", "Export video", "*.mp4", 130 };
-inline constexpr FileChooserKind videoFile { "videoFile", "Ouvrir un fichier", "*.avi, *.mp4", 5 };
+inline constexpr FileChooserKind videoFile { "videoFile", "Choose a video", "*.avi, *.mp4", 5 };
 } // namespace fileChooserKinds
 
 /**

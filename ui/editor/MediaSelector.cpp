@@ -60,6 +60,11 @@ juce::String MediaSelector::videoFileText() const
     return decoded.isEmpty() ? juce::String (noVideoText) : decoded;
 }
 
+void MediaSelector::refreshVideoName()
+{
+    videoFileButton.setButtonText (videoFileText());
+}
+
 void MediaSelector::setPackageName (const juce::String& name)
 {
     vevirAzidavavButton.setButtonText (name);
@@ -75,9 +80,6 @@ void MediaSelector::paint (juce::Graphics& g)
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, cornerSize);
     g.setColour (Palette::panel);
     g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f), cornerSize);
-
-    // The project's video can change without this panel being told.
-    videoFileButton.setButtonText (videoFileText());
 }
 
 void MediaSelector::resized()

@@ -26,8 +26,10 @@ public:
     package name is set. Labels take 35 % and buttons 65 % of the inner
     width; the two rows need 128 px of height.
 
-    The video name follows the project's video URL at every repaint of the
-    panel. Neither button takes the keyboard focus. Message thread only.
+    The video name is read from the project when the panel is made and again
+    at each refreshVideoName(), which its owner calls whenever the project's
+    video may have changed. Neither button takes the keyboard focus. Message
+    thread only.
 */
 class MediaSelector final : public ComponentBase
 {
@@ -41,6 +43,11 @@ public:
         text, decoded as a URL component ("+" a space, "%xx" a byte), or
         "[video_file]" when that is empty. */
     juce::String videoFileText() const;
+
+    /** Shows videoFileText() on the video button (repainting it when the
+        name changed): after an import, an opened project, an undo or redo,
+        a restored entry. */
+    void refreshVideoName();
 
     /** The text of the Vevir Azidavav button. */
     void setPackageName (const juce::String& name);

@@ -74,6 +74,16 @@ void HistoryPageBase::paintRow (juce::Graphics& g, const HistoryAction* entry, c
     if (dated)
     {
         const juce::Rectangle<float> disc (8.0f, (float) height * 0.5f - 10.5f, 21.0f, 21.0f);
+
+        // The disc keeps a gutter of the panel's colour on a selected row
+        // too: the blue status is the selection's own accent, and on it the
+        // disc would read as an empty ring.
+        if (selected)
+        {
+            g.setColour (Palette::panel);
+            g.fillRect (0, 0, discGutterWidth, height);
+        }
+
         g.setColour (entry->getColour());
         g.fillEllipse (disc);
         g.setColour (Palette::text);

@@ -63,11 +63,17 @@ public:
 
     //==============================================================================
     /** Paints one row: the accent fill when selected, then, for an entry, the
-        status disc and dated text (dated) or the plain text. */
+        status disc and dated text (dated) or the plain text. A selected row
+        with a disc keeps the panel's colour under it (discGutterWidth), so
+        that a disc of the accent's own blue is seen. */
     static void paintRow (juce::Graphics& g, const HistoryAction* entry, const PackageCatalogue* assets,
                           int width, int height, bool selected, bool dated);
 
     static constexpr int rowHeight = 33;
+
+    /** The width at the left of a row with a status disc that keeps the
+        panel's colour when the row is selected. */
+    static constexpr int discGutterWidth = 33;
 
     void paint (juce::Graphics&) override {}
     void resized() override;

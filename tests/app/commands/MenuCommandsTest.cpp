@@ -21,7 +21,7 @@ struct ExpectedCommand
 constexpr int shift = 1;
 constexpr int ctrl = 2;
 
-// Order, names (typing kept as shipped), categories and keys, as they must be.
+// Order, names, categories and keys, as they must be.
 const ExpectedCommand expectedCommands[] = {
     { 1, "New Project", "File", 'n', ctrl | shift, true },
     { 2, "Open Project", "File", 'o', ctrl, true },
@@ -45,7 +45,7 @@ const ExpectedCommand expectedCommands[] = {
     { 20, "Export Audio", "Export", 0, 0, false },
     { 21, "Open Snapshots", "Export", 's', 0, true },
     { 22, "Open History", "Export", 'h', 0, true },
-    { 23, "Take Snpashot", "Export", 's', shift, true },
+    { 23, "Take Snapshot", "Export", 's', shift, true },
     { 24, "Add a User", "Help", 0, 0, false },
     { 25, "Tutorial & FAQ", "Help", 0, 0, false },
     { 26, "Share Feedback", "Help", 0, 0, false },

@@ -4,11 +4,15 @@
 // occasion; undo, redo and failed loads.
 
 #include "platform/files/SourceAudioFile.h"
+#include "ui/popups/HistoryPopUp.h"
 
 #include "support/BareXServer.h"
+#include "support/Gallery.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageBoxes.h"
 #include "support/PlayerPageHarness.h"
+#include "support/PopUpHarness.h"
+#include "support/ShellEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -270,4 +274,101 @@ TEST_F (PlayerPageImportDisplay, UndoAndRedoReloadTheVideoAndRecordNothing)
     juce::Image image (juce::Image::ARGB, 1280, 800, true);
     juce::Graphics g (image);
     page.paintEntireComponent (g, false);
+}
+
+//==============================================================================
+namespace
+{
+struct PlayerPageVideoNameDisplay : public ShellEditorTest
+{
+    juce::TextButton& videoButton() { return editor->main->getPlayerPage().getVideoPlayer().mediaSelector.videoFileButton; }
+
+    /** Paints the video button alone, as a repaint of its own area does,
+        and compares it with the same button showing the expected name. */
+    void expectShown (const juce::String& name)
+    {
+        auto& button = videoButton();
+        EXPECT_EQ (button.getButtonText(), name);
+
+        juce::TextButton reference (name);
+        reference.setLookAndFeel (&button.getLookAndFeel());
+        reference.setBounds (button.getLocalBounds());
+        const auto shown = button.createComponentSnapshot (button.getLocalBounds());
+        const auto expected = reference.createComponentSnapshot (reference.getLocalBounds());
+        reference.setLookAndFeel (nullptr);
+
+        int differing = 0;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                differing += shown.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "the painted button does not show " << name;
+    }
+
+    /** Restores the oldest entry of the history through the history pop-up. */
+    void restoreOldestEntry()
+    {
+        auto& page = editor->main->getPlayerPage();
+        page.openHistoryPopUp (false, false);
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&page] { return page.getOpenCallOut() != nullptr && page.getOpenCallOut()->isShowing(); }));
+
+        HistoryPopUp* popUp = nullptr;
+
+        for (auto* child : page.getOpenCallOut()->getChildren())
+            if (auto* history = dynamic_cast<HistoryPopUp*> (child))
+                popUp = history;
+
+        ASSERT_NE (popUp, nullptr);
+        auto& list = popUp->actionsPage.getListBox();
+        PopUpHarness::click (list, list.getRowPosition (popUp->actionsPage.getNumItems() - 1, true).getCentre());
+        page.dismissPopUp();
+    }
+};
+} // namespace
+
+TEST_F (PlayerPageVideoNameDisplay, TheImportVideoButtonShowsTheProjectsVideoAtOnce)
+{
+    const auto first = editor->makeVideo ("first.mp4", 2.0);
+    const auto second = editor->makeVideo ("second clip.mp4", 2.0);
+    const auto projectFile = editor->folder.getChildFile ("two clips.zelq");
+    expectShown ("[video_file]");
+
+    const struct
+    {
+        const char* occasion;
+        std::function<void (PlayerPageVideoNameDisplay&)> act;
+        juce::String shown;
+    } steps[] = {
+        { "import", [&] (auto& t) { t.editor->invoke (MenuCommandId::importVideo);
+                                    t.editor->answer (fileChooserKinds::videoFile, first); }, "first.mp4" },
+        { "another import", [&] (auto& t) { t.editor->invoke (MenuCommandId::importVideo);
+                                            t.editor->answer (fileChooserKinds::videoFile, second); }, "second clip.mp4" },
+        { "undo", [] (auto& t) { t.editor->invoke (MenuCommandId::undo); }, "first.mp4" },
+        { "redo", [] (auto& t) { t.editor->invoke (MenuCommandId::redo); }, "second clip.mp4" },
+        { "restore", [] (auto& t) { t.restoreOldestEntry(); }, "[video_file]" },
+        { "redo again", [&] (auto& t) { t.editor->invoke (MenuCommandId::redo);
+                                        t.editor->invoke (MenuCommandId::redo);
+                                        t.editor->invoke (MenuCommandId::saveProjectAs);
+                                        t.editor->answer (fileChooserKinds::saveFile, projectFile);
+                                        t.editor->invoke (MenuCommandId::newProject); }, "[video_file]" },
+        { "open", [&] (auto& t) { t.editor->main->requestOpenProject (juce::URL (projectFile)); }, "second clip.mp4" },
+        { "missing video found", [&] (auto& t) {
+              const auto moved = t.editor->folder.getChildFile ("found again.mp4");
+              ASSERT_TRUE (second.moveFileTo (moved));
+              t.editor->main->openProject (juce::URL (projectFile));
+              auto* box = messageboxes::waitFor ("Missing video URL.", 3000);
+              ASSERT_NE (box, nullptr);
+              messageboxes::press (*box, "Retrieve video");
+              t.editor->answer (fileChooserKinds::missingVideo, moved); }, "found again.mp4" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.occasion);
+        step.act (*this);
+        expectShown (step.shown);
+    }
+
+    gallery::saveComponent ("media-selector-after-a-found-video", editor->main->getPlayerPage().getVideoPlayer().mediaSelector);
 }

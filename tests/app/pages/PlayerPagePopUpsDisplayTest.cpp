@@ -703,6 +703,61 @@ TEST_F (PlayerPagePopUpsDisplay, EveryClosingOfTheSnapshotPopUpStoresTheNameType
     }
 }
 
+TEST_F (PlayerPagePopUpsDisplay, EachStatusColourChosenInThePopUpShowsAsAFilledDiscInTheLists)
+{
+    loadVideo();
+
+    // The disc of a row 33 px high spans (8, 6) to (29, 27); these points lie
+    // just outside its rim, all round.
+    const juce::Point<int> discCentre (18, 16);
+    const juce::Point<int> aroundTheDisc[] = { { 6, 16 }, { 30, 16 }, { 18, 4 }, { 18, 28 } };
+
+    for (int status = 0; status < StatusRadioButton::numStatuses; ++status)
+    {
+        SCOPED_TRACE ("status " + juce::String (status));
+        const auto colour = StatusRadioButton::colours[(size_t) status];
+        const auto snapshots = controller().getSnapshots().size();
+
+        PopUpHarness::click (page().getSnapshotButton());
+        auto* snapshotPopUp = shown<SnapshotPopUp>();
+        ASSERT_NE (snapshotPopUp, nullptr);
+        typeInBox ("Status " + juce::String (status));
+        PopUpHarness::click (snapshotPopUp->statusButtons, snapshotPopUp->statusButtons.getCircleBounds (status).getCentre().toInt());
+        PopUpHarness::click (snapshotPopUp->okButton);
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&]
+                                              { return controller().getSnapshots().size() == snapshots + 1 && PopUpHarness::countOpenBoxes() == 0; }));
+        EXPECT_EQ (controller().getSnapshots().back().getColour(), colour);
+
+        // The new snapshot is the current state: the newest row of either
+        // list, selected, so drawn on the accent.
+        page().openHistoryPopUp (false, true);
+        auto* historyPopUp = shown<HistoryPopUp>();
+        ASSERT_NE (historyPopUp, nullptr);
+
+        for (auto* listPage : { static_cast<HistoryPageBase*> (&historyPopUp->snapshotsPage), static_cast<HistoryPageBase*> (&historyPopUp->actionsPage) })
+        {
+            SCOPED_TRACE (listPage == &historyPopUp->snapshotsPage ? "Snapshots" : "History");
+            listPage == &historyPopUp->snapshotsPage ? historyPopUp->showSnapshotsTab() : historyPopUp->showHistoryTab();
+            auto& list = listPage->getListBox();
+            ASSERT_TRUE (PopUpHarness::waitUntil ([&list]
+                                                  { return list.isShowing() && ! list.getRowPosition (0, true).isEmpty(); }));
+            ASSERT_TRUE (list.isRowSelected (0));
+
+            const auto image = list.createComponentSnapshot (list.getRowPosition (0, true));
+            gallery::save ("history-row-status-" + juce::String (status) + (listPage == &historyPopUp->snapshotsPage ? "-snapshots" : "-history"), image);
+            EXPECT_EQ (image.getPixelAt (discCentre.x, discCentre.y).getARGB(), colour.getARGB());
+
+            for (const auto point : aroundTheDisc)
+                EXPECT_NE (image.getPixelAt (point.x, point.y).getARGB(), colour.getARGB())
+                    << "the disc runs into the row at " << point.toString();
+        }
+
+        gallery::saveComponent ("history-pop-up-status-" + juce::String (status), *historyPopUp);
+        page().dismissPopUp();
+        ASSERT_TRUE (allBoxesClosed());
+    }
+}
+
 TEST_F (PlayerPagePopUpsDisplay, WithAnEmptyHistoryTheSnapshotPopUpStoresNothing)
 {
     // As after an opened project whose video failed to load: no entry to

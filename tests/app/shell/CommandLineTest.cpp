@@ -2,6 +2,8 @@
 #include "platform/instance/SingleInstance.h"
 
 #include "support/AssetTestSupport.h"
+#include "support/MessageBoxes.h"
+#include "support/ShellEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,109 @@ TEST (StartHandOver, WithoutAUsableRunningInstanceTheStartGoesOn)
     EXPECT_FALSE (handOverToRunningInstance (unsafe, "/songs/a.zelq", folder, nullptr));
     EXPECT_FALSE (unsafe.isPrimary());
     EXPECT_EQ (received, 0);
+}
+
+//==============================================================================
+namespace
+{
+/** The editor of the running program, with a project of its own saved in
+    "current.zelq" and a second one in "other.zelq", and a later start of the
+    program that hands a project over to it through the real per-user
+    hand-over. */
+struct LaterStartDisplay : public ShellEditorTest
+{
+    void SetUp() override
+    {
+        ShellEditorTest::SetUp();
+
+        if (editor == nullptr)
+            return;
+
+        current = editor->folder.getChildFile ("current.zelq");
+        other = editor->folder.getChildFile ("other.zelq");
+        editor->importVideo (editor->makeVideo ("trip.mp4"));
+        editor->main->saveProjectAs (nullptr, true);
+        editor->answer (fileChooserKinds::saveFile, current);
+        ASSERT_TRUE (current.copyFileTo (other));
+
+        running = std::make_unique<platform::SingleInstance> ("Velmora", privateFolder());
+        ASSERT_FALSE (handOverToRunningInstance (*running, "", juce::File ("/first/place"), [this] (const juce::String& project)
+                                                 { openHandedOverProject (*editor->main, project); }));
+    }
+
+    void TearDown() override
+    {
+        running.reset();
+        ShellEditorTest::TearDown();
+    }
+
+    /** A later start of the program with that project, from the projects'
+        folder; it ends at once, its project taken. */
+    void startAgainWith (const juce::File& project)
+    {
+        platform::SingleInstance later ("Velmora", privateFolder());
+        EXPECT_TRUE (handOverToRunningInstance (later, project.getFileName(), project.getParentDirectory(), nullptr));
+    }
+
+    juce::String currentProject() const { return editor->currentProject(); }
+
+    juce::File current, other;
+    std::unique_ptr<platform::SingleInstance> running;
+};
+} // namespace
+
+TEST_F (LaterStartDisplay, UnsavedChangesAreAskedAboutBeforeTheHandedOverProjectOpens)
+{
+    using T = HistoryActionType;
+    const auto urlOf = [] (const juce::File& file) { return juce::URL (file).toString (true); };
+
+    const struct
+    {
+        const char* answer;
+        bool opens;
+        bool currentWritten;
+    } answers[] = {
+        { "Cancel", false, false },
+        { "Save", true, true },
+        { "Don't Save", true, false },
+    };
+
+    for (const auto& a : answers)
+    {
+        SCOPED_TRACE (a.answer);
+        editor->edit();
+        const auto open = editor->main->getCurrentProjectUrl();
+        const auto openFile = open.getLocalFile();
+        const auto handed = openFile == current ? other : current;
+        const auto stored = openFile.loadFileAsString();
+        const auto history = editor->historyTypes();
+
+        startAgainWith (handed);
+        auto* box = messageboxes::waitFor ({}, 10000);
+        ASSERT_NE (box, nullptr) << "the open project's changes were dropped without a question";
+        EXPECT_EQ (messageboxes::message (*box), "Save changes before closing?");
+        EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ("Save", "Don't Save", "Cancel"));
+        messageboxes::press (*box, a.answer);
+
+        EXPECT_EQ (openFile.loadFileAsString() != stored, a.currentWritten);
+
+        if (a.opens)
+        {
+            EXPECT_EQ (currentProject(), urlOf (handed));
+            EXPECT_EQ (editor->historyTypes(), std::vector<T> { T::LoadProject });
+            EXPECT_FALSE (project().isDirty());
+        }
+        else
+        {
+            EXPECT_EQ (currentProject(), open.toString (true));
+            EXPECT_EQ (editor->historyTypes(), history);
+            EXPECT_TRUE (project().isDirty());
+        }
+    }
+
+    // Without unsaved changes the handed-over project opens at once.
+    const auto handed = editor->main->getCurrentProjectUrl().getLocalFile() == current ? other : current;
+    startAgainWith (handed);
+    ASSERT_TRUE (pumpUntil ([&] { return currentProject() == urlOf (handed); }));
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
 }

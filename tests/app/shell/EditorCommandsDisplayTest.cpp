@@ -275,7 +275,7 @@ TEST_F (EditorCommandsDisplay, PopUpCommandsOpenTheirPopUps)
         { "Open Snapshots by S", MenuCommandId::openSnapshots, juce::KeyPress ('s'), historyOn (HistoryPopUp::snapshotsTabIndex) },
         { "Open History by H", MenuCommandId::openHistory, juce::KeyPress ('h'), historyOn (HistoryPopUp::historyTabIndex) },
         { "Open History from the menu", MenuCommandId::openHistory, std::nullopt, historyOn (HistoryPopUp::historyTabIndex) },
-        { "Take Snpashot by Shift+S", MenuCommandId::takeSnapshot, juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0), is ((SnapshotPopUp*) nullptr) },
+        { "Take Snapshot by Shift+S", MenuCommandId::takeSnapshot, juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0), is ((SnapshotPopUp*) nullptr) },
     };
 
     showWindow();

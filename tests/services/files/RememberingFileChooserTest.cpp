@@ -179,3 +179,29 @@ TEST (RememberingFileChooser, AStoredFolderDeletedSinceIsStillTheStart)
     EXPECT_EQ (choice.file, project);
     EXPECT_EQ (settings.getLastFolder ("openProject", {}), projects.getFullPathName());
 }
+
+TEST (RememberingFileChooser, EveryDialogHasItsEnglishTitleAndPattern)
+{
+    struct Case
+    {
+        FileChooserKind kind;
+        const char* title;
+        const char* wildcard;
+    };
+
+    const Case cases[] = {
+        { fileChooserKinds::openProject, "Open Velmora file...", "*.zelq" },
+        { fileChooserKinds::saveFile, "Save Velmora file...", "*.zelq" },
+        { fileChooserKinds::missingVideo, "Open video file...", "*.avi, *.mp4" },
+        { fileChooserKinds::exportAudio, "Export audio", "*.wav" },
+        { fileChooserKinds::exportVideo, "Export video", "*.mp4" },
+        { fileChooserKinds::videoFile, "Choose a video", "*.avi, *.mp4" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind.key);
+        EXPECT_STREQ (c.kind.title, c.title);
+        EXPECT_STREQ (c.kind.wildcard, c.wildcard);
+    }
+}

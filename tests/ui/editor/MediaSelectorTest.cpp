@@ -45,11 +45,10 @@ TEST (MediaSelector, ShowsTheVideoFileNameDecodedFromTheProjectsUrl)
         EXPECT_EQ (selector.videoFileText(), juce::String::fromUTF8 (c.shown));
     }
 
-    // The button follows the project at the panel's next repaint.
+    // The button follows the project when the owner says it changed.
     model.setVideoUrl (juce::URL (juce::File ("/home/user/Beach Day.mp4")));
     EXPECT_EQ (selector.videoFileButton.getButtonText(), "[video_file]") << "the text of construction time";
-    selector.setSize (324, 128);
-    selector.createComponentSnapshot (selector.getLocalBounds());
+    selector.refreshVideoName();
     EXPECT_EQ (selector.videoFileButton.getButtonText(), "Beach Day.mp4");
 }
 
