@@ -1,8 +1,15 @@
 #include "JUCEVideoPlayerApplication.h"
 
 #include "app/shell/CommandLine.h"
+#include "platform/process/FileSizeSignal.h"
 
 #include <limits>
+
+JUCEVideoPlayerApplication::JUCEVideoPlayerApplication()
+{
+    // First thing: nothing has been written yet.
+    platform::ignoreFileSizeSignal();
+}
 
 juce::String JUCEVideoPlayerApplication::windowTitle()
 {
