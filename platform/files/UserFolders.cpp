@@ -104,6 +104,11 @@ juce::File dataFolder()
     return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile (applicationFolderName);
 }
 
+juce::File stateFolder()
+{
+    return xdgFolder ("XDG_STATE_HOME", ".local/state").getChildFile (applicationFolderName);
+}
+
 juce::File desktopFolder()
 {
     for (const auto& candidate : { desktopFromUserDirs(), homeFolder().getChildFile ("Desktop") })

@@ -24,6 +24,10 @@ juce::File configFolder();
     the logs. */
 juce::File dataFolder();
 
+/** $XDG_STATE_HOME/Velmora, else ~/.local/state/Velmora: what the program
+    keeps about its running, where no runtime folder is at hand. */
+juce::File stateFolder();
+
 /** The user's desktop folder (XDG_DESKTOP_DIR of user-dirs.dirs, else
     ~/Desktop); the home folder when that does not exist. */
 juce::File desktopFolder();
