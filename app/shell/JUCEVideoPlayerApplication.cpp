@@ -2,8 +2,15 @@
 
 #include "app/shell/CommandLine.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/process/FileSizeSignal.h"
 
 #include <limits>
+
+JUCEVideoPlayerApplication::JUCEVideoPlayerApplication()
+{
+    // First thing: nothing has been written yet.
+    platform::ignoreFileSizeSignal();
+}
 
 juce::String JUCEVideoPlayerApplication::windowTitle()
 {

@@ -18,12 +18,16 @@
     the front and opens the project after asking about unsaved changes
     (openHandedOverProject), and ends before making a window (exit status 0).
 
+    Made at the program's start, where it also makes a write past the user's
+    file-size limit fail like a full disk instead of ending the program
+    (platform::ignoreFileSizeSignal).
+
     Message thread only.
 */
 class JUCEVideoPlayerApplication final : public juce::JUCEApplication
 {
 public:
-    JUCEVideoPlayerApplication() = default;
+    JUCEVideoPlayerApplication();
 
     /** The application's name and version, which make the window's title. */
     static constexpr const char* applicationName = JUCE_APPLICATION_NAME_STRING;

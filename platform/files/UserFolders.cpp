@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -103,6 +104,11 @@ juce::File dataFolder()
     return xdgFolder ("XDG_DATA_HOME", ".local/share").getChildFile (applicationFolderName);
 }
 
+juce::File stateFolder()
+{
+    return xdgFolder ("XDG_STATE_HOME", ".local/state").getChildFile (applicationFolderName);
+}
+
 juce::File desktopFolder()
 {
     for (const auto& candidate : { desktopFromUserDirs(), homeFolder().getChildFile ("Desktop") })
@@ -135,6 +141,33 @@ juce::File privateTemporaryFolder()
         fallback = makeUniqueFolder (base);
 
     return fallback;
+}
+
+bool makePrivateFolder (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    const auto path = folder.getFullPathName();
+    const auto parent = folder.getParentDirectory();
+
+    // mkdir's mode passes through the umask, which only takes bits away:
+    // 0700 stays 0700 under any umask.
+    if (parent != folder && ! parent.exists())
+        makePrivateFolder (parent);
+
+    if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno == EEXIST)
+    {
+        struct stat info {};
+
+        if (::lstat (path.toRawUTF8(), &info) == 0
+            && S_ISDIR (info.st_mode)
+            && info.st_uid == ::getuid()
+            && (info.st_mode & 0077) != 0)
+            ::chmod (path.toRawUTF8(), 0700);
+    }
+
+    return folder.isDirectory();
 }
 
 bool isPrivateFolder (const juce::File& folder)

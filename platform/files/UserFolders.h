@@ -6,7 +6,8 @@
     Per-user folders of the Linux build, after the XDG base-directory
     conventions. Each call reads the environment afresh, so tests can point
     HOME, XDG_* and TMPDIR at folders of their own. Nothing here creates a
-    folder except privateTemporaryFolder(). Any thread.
+    folder except privateTemporaryFolder() and makePrivateFolder(). Any
+    thread.
 */
 namespace platform
 {
@@ -23,6 +24,10 @@ juce::File configFolder();
     the logs. */
 juce::File dataFolder();
 
+/** $XDG_STATE_HOME/Velmora, else ~/.local/state/Velmora: what the program
+    keeps about its running, where no runtime folder is at hand. */
+juce::File stateFolder();
+
 /** The user's desktop folder (XDG_DESKTOP_DIR of user-dirs.dirs, else
     ~/Desktop); the home folder when that does not exist. */
 juce::File desktopFolder();
@@ -32,6 +37,15 @@ juce::File desktopFolder();
     when that name is taken by something unsafe (another owner, a link, wider
     permissions). Returns an invalid juce::File when nothing can be created. */
 juce::File privateTemporaryFolder();
+
+/** Makes folder, and any missing folder above it, with mode 0700 whatever
+    the process's umask, so that no other user can enter the program's own
+    folders or plant files in them. A folder of this user's that is already
+    there with wider permissions (made by an earlier version, or under a
+    permissive umask) is narrowed to 0700; anything else already there (a
+    link, another user's folder) is left as it is. True when folder is a
+    folder (or a link to one) afterwards. */
+bool makePrivateFolder (const juce::File& folder);
 
 /** True for a folder (not a link to one) owned by this user that no one
     else may enter, list or change (mode 0700 or narrower). */

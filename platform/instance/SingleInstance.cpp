@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -94,27 +95,22 @@ int millisecondsUntil (Clock::time_point deadline)
     return left > 0 ? static_cast<int> (left) : 0;
 }
 
-/** Waits until handle is ready for events, the deadline passes or (when
-    wakeHandle is given) the wake descriptor is signalled. */
-bool waitFor (int handle, short events, Clock::time_point deadline, int wakeHandle = -1)
+/** Waits until handle is ready for events or the deadline passes. */
+bool waitFor (int handle, short events, Clock::time_point deadline)
 {
     for (;;)
     {
-        std::array<pollfd, 2> fds { { { handle, events, 0 }, { wakeHandle, POLLIN, 0 } } };
-        const auto count = wakeHandle >= 0 ? 2u : 1u;
-        const auto result = ::poll (fds.data(), count, millisecondsUntil (deadline));
+        pollfd fd { handle, events, 0 };
+        const auto result = ::poll (&fd, 1, millisecondsUntil (deadline));
 
         if (result < 0 && errno == EINTR)
             continue;
 
-        if (result <= 0 || (count == 2 && fds[1].revents != 0))
-            return false;
-
-        return (fds[0].revents & (events | POLLHUP | POLLERR)) != 0;
+        return result > 0 && (fd.revents & (events | POLLHUP | POLLERR)) != 0;
     }
 }
 
-bool readExactly (int handle, void* destination, size_t size, Clock::time_point deadline, int wakeHandle = -1)
+bool readExactly (int handle, void* destination, size_t size, Clock::time_point deadline)
 {
     auto* bytes = static_cast<char*> (destination);
 
@@ -132,7 +128,7 @@ bool readExactly (int handle, void* destination, size_t size, Clock::time_point 
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return false;
 
-        if (! waitFor (handle, POLLIN, deadline, wakeHandle))
+        if (! waitFor (handle, POLLIN, deadline))
             return false;
     }
 
@@ -204,6 +200,36 @@ struct SingleInstance::Delivery
     SingleInstance* owner;
 };
 
+/** One sender's connection as the listener reads it: what has arrived so
+    far, and when it will be dropped. */
+struct SingleInstance::Connection
+{
+    explicit Connection (int h) : handle (h), deadline (Clock::now() + std::chrono::milliseconds (connectionTimeoutMs)) {}
+
+    Connection (Connection&& other) noexcept
+        : handle (std::exchange (other.handle, -1)), deadline (other.deadline), bytes (std::move (other.bytes))
+    {
+    }
+
+    Connection& operator= (Connection&& other) noexcept
+    {
+        std::swap (handle, other.handle);
+        deadline = other.deadline;
+        bytes = std::move (other.bytes);
+        return *this;
+    }
+
+    ~Connection()
+    {
+        if (handle >= 0)
+            ::close (handle);
+    }
+
+    int handle;
+    Clock::time_point deadline;
+    std::vector<char> bytes; ///< the 4-byte length, then the message
+};
+
 SingleInstance::SingleInstance (juce::String id, juce::File folderToUse)
     : applicationId (fileNameStem (id))
     , folder (folderToUse != juce::File() ? folderToUse : defaultFolder())
@@ -249,7 +275,11 @@ juce::File SingleInstance::defaultFolder()
             return juce::File (path);
     }
 
-    return privateTemporaryFolder();
+    // Never a name in a shared temporary folder: another user could make it
+    // first and so split this user's starts between folders of their own.
+    const auto fallback = stateFolder();
+    makePrivateFolder (fallback);
+    return fallback;
 }
 
 bool SingleInstance::tryBecomePrimary()
@@ -277,13 +307,19 @@ bool SingleInstance::tryBecomePrimary()
         return false;
     }
 
-    // The lock is ours, so whatever socket file is left belongs to an
-    // instance that has ended.
+    // The lock is ours, so whatever is left at the socket's path belongs to
+    // an instance that has ended, or is no socket at all: it goes either way,
+    // or no start could ever listen there again.
     const auto socketPath = socketFile.getFullPathName();
     struct stat existing {};
 
-    if (::lstat (socketPath.toRawUTF8(), &existing) == 0 && ! S_ISDIR (existing.st_mode))
-        ::unlink (socketPath.toRawUTF8());
+    if (::lstat (socketPath.toRawUTF8(), &existing) == 0)
+    {
+        if (S_ISDIR (existing.st_mode))
+            socketFile.deleteRecursively (false);
+        else
+            ::unlink (socketPath.toRawUTF8());
+    }
 
     const SocketAddress address (folder, socketFile.getFileName());
     ScopedHandle socket (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -293,7 +329,7 @@ bool SingleInstance::tryBecomePrimary()
     if (! address.isValid() || socket.handle < 0 || wake.handle < 0
         || ::bind (socket.handle, address.get(), address.length) != 0
         || ::lstat (socketPath.toRawUTF8(), &bound) != 0
-        || ::listen (socket.handle, 16) != 0)
+        || ::listen (socket.handle, SOMAXCONN) != 0)
     {
         usable = false;
         return false;
@@ -367,11 +403,23 @@ bool SingleInstance::sendToPrimary (const juce::String& message, int timeoutMs) 
 //==============================================================================
 void SingleInstance::listen (const std::weak_ptr<Delivery>& target)
 {
+    std::vector<Connection> connections;
+    std::vector<pollfd> fds;
+
     for (;;)
     {
-        std::array<pollfd, 2> fds { { { listenHandle, POLLIN, 0 }, { wakeHandle, POLLIN, 0 } } };
+        fds.assign ({ { listenHandle, POLLIN, 0 }, { wakeHandle, POLLIN, 0 } });
+        auto nextDeadline = Clock::time_point::max();
 
-        if (::poll (fds.data(), fds.size(), -1) < 0)
+        for (const auto& connection : connections)
+        {
+            fds.push_back ({ connection.handle, POLLIN, 0 });
+            nextDeadline = std::min (nextDeadline, connection.deadline);
+        }
+
+        const auto timeout = connections.empty() ? -1 : juce::jmax (1, millisecondsUntil (nextDeadline));
+
+        if (::poll (fds.data(), fds.size(), timeout) < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -382,46 +430,98 @@ void SingleInstance::listen (const std::weak_ptr<Delivery>& target)
         if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLNVAL)) != 0)
             return;
 
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
+        // Read what has arrived; a connection is done once it has its whole
+        // message (taken or refused), has ended or failed.
+        std::vector<bool> done (connections.size(), false);
 
-        const ScopedHandle connection (::accept4 (listenHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        for (size_t i = 0; i < connections.size(); ++i)
+            if (fds[i + 2].revents != 0)
+                done[i] = readFrom (connections[i], target);
 
-        if (connection.handle >= 0)
-            serve (connection.handle, target);
+        const auto now = Clock::now();
+
+        for (size_t i = connections.size(); i-- > 0;)
+            if (done[i] || connections[i].deadline <= now)
+                connections.erase (connections.begin() + static_cast<std::ptrdiff_t> (i));
+
+        if ((fds[0].revents & POLLIN) != 0)
+            acceptWaiting (connections);
     }
 }
 
-void SingleInstance::serve (int connection, const std::weak_ptr<Delivery>& target)
+void SingleInstance::acceptWaiting (std::vector<Connection>& connections) const
 {
-    if (! peerIsThisUser (connection))
-        return;
+    for (;;)
+    {
+        Connection connection (::accept4 (listenHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds (connectionTimeoutMs);
-    unsigned char header[4] {};
+        if (connection.handle < 0)
+        {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
 
-    if (! readExactly (connection, header, sizeof (header), deadline, wakeHandle))
-        return;
+            return; // EAGAIN: nobody else waits (or descriptors ran out: try on the next round)
+        }
 
-    const auto size = (std::uint32_t (header[0]) << 24) | (std::uint32_t (header[1]) << 16)
-                    | (std::uint32_t (header[2]) << 8) | std::uint32_t (header[3]);
+        if (! peerIsThisUser (connection.handle))
+            continue;
 
-    if (size > maximumMessageBytes)
-        return;
+        // The oldest connection has been waiting longest: it goes first.
+        if (connections.size() >= static_cast<size_t> (maximumConnections))
+            connections.erase (connections.begin());
 
-    std::vector<char> text (size + 1); // never empty: an empty message has a valid buffer too
+        connections.push_back (std::move (connection));
+    }
+}
 
-    if (! readExactly (connection, text.data(), size, deadline, wakeHandle))
-        return;
+bool SingleInstance::readFrom (Connection& connection, const std::weak_ptr<Delivery>& target)
+{
+    constexpr size_t headerBytes = 4;
+    auto& bytes = connection.bytes;
 
-    if (std::memchr (text.data(), 0, size) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (size)))
-        return;
+    for (;;)
+    {
+        auto wanted = headerBytes;
+
+        if (bytes.size() >= headerBytes)
+        {
+            const auto* header = reinterpret_cast<const unsigned char*> (bytes.data());
+            const auto size = (std::uint32_t (header[0]) << 24) | (std::uint32_t (header[1]) << 16)
+                            | (std::uint32_t (header[2]) << 8) | std::uint32_t (header[3]);
+
+            if (size > maximumMessageBytes)
+                return true;
+
+            wanted = headerBytes + size;
+
+            if (bytes.size() == wanted)
+                break;
+        }
+
+        const auto offset = bytes.size();
+        bytes.resize (wanted);
+        const auto got = ::recv (connection.handle, bytes.data() + offset, wanted - offset, MSG_DONTWAIT);
+        bytes.resize (offset + static_cast<size_t> (juce::jmax<ssize_t> (0, got)));
+
+        // Nothing more for now: the next round goes on. An end or an error
+        // before the whole message: done.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return false;
+
+        if (got <= 0)
+            return true;
+    }
+
+    const auto* text = bytes.data() + headerBytes;
+    const auto size = bytes.size() - headerBytes;
+
+    if (std::memchr (text, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size)))
+        return true;
 
     const char taken = 1;
-    writeExactly (connection, &taken, 1, deadline);
+    [[maybe_unused]] const auto sent = ::send (connection.handle, &taken, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 
-    auto message = juce::String::fromUTF8 (text.data(), static_cast<int> (size));
+    auto message = juce::String::fromUTF8 (text, static_cast<int> (size));
 
     juce::MessageManager::callAsync ([target, message]
     {
@@ -429,6 +529,8 @@ void SingleInstance::serve (int connection, const std::weak_ptr<Delivery>& targe
             if (auto callback = receiver->owner->onMessage)
                 callback (message);
     });
+
+    return true;
 }
 
 bool SingleInstance::socketFileIsOurs() const

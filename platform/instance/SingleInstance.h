@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace platform
 {
@@ -17,21 +18,26 @@ namespace platform
     The first start takes an advisory lock (flock) on "<id>.lock" and listens
     on a local stream socket "<id>.socket", both in a folder only this user
     can enter: $XDG_RUNTIME_DIR when it is usable (an absolute path to a
-    folder of this user, not a link, mode 0700), else
-    platform::privateTemporaryFolder(). The kernel drops the lock when its
-    holder ends, however it ends, so a socket file left by a crashed instance
-    is simply replaced by the next start; two starts at the same moment cannot
-    both win the lock. The lock file itself stays in the folder (removing it
-    would let two starts lock two different files).
+    folder of this user, not a link, mode 0700), else the user's own state
+    folder (platform::stateFolder(), made 0700 in the home), which no other
+    user can make first, unlike a name in a shared temporary folder. The
+    kernel drops the lock when its holder ends, however it ends, so whatever
+    a crashed instance left at the socket's path (its socket, or anything
+    else that is no socket of a live instance) is simply replaced by the
+    next start; two starts at the same moment cannot both win the lock. The
+    lock file itself stays in the folder (removing it would let two starts
+    lock two different files).
 
     A later start finds the lock held, connects and sends one message: a
     4-byte big-endian length and that many bytes of UTF-8, at most
     maximumMessageBytes. The instance answers one byte once it has taken the
     message. A connection from another user (SO_PEERCRED), a length above the
-    limit, bytes that are not UTF-8 (or hold a NUL) or a sender that stalls
-    for more than connectionTimeoutMs are dropped without an answer; the
-    instance goes on listening. Connections are served one at a time, so a
-    stalled sender delays the next one by at most connectionTimeoutMs.
+    limit, bytes that are not UTF-8 (or hold a NUL) or a sender that has not
+    sent its whole message within connectionTimeoutMs of connecting are
+    dropped without an answer; the instance goes on listening. Connections
+    are read side by side, so senders that stall (however many) never delay
+    another one: each is dropped at its own deadline, and beyond
+    maximumConnections open at once the oldest is dropped first.
 
     Threads: construct, call tryBecomePrimary and destroy on the message
     thread. A listener thread of this object's own accepts and reads the
@@ -49,7 +55,10 @@ public:
     static constexpr std::uint32_t maximumMessageBytes = 64 * 1024;
 
     /** How long the listener waits for one connection's message, in ms. */
-    static constexpr int connectionTimeoutMs = 2000;
+    static constexpr int connectionTimeoutMs = 1000;
+
+    /** Connections read at once; a further one drops the oldest. */
+    static constexpr int maximumConnections = 64;
 
     /** applicationId names the files: letters, digits, '.', '-' and '_'.
         folder is where they go; an invalid juce::File picks the usual
@@ -87,15 +96,17 @@ public:
 
     /** $XDG_RUNTIME_DIR when set to an absolute path of a folder owned by
         this user, not a link and with no access for others; else
-        platform::privateTemporaryFolder(). Any thread. */
+        platform::stateFolder(), made (mode 0700) when missing. Any thread. */
     static juce::File defaultFolder();
 
 private:
     //==============================================================================
     struct Delivery;
+    struct Connection;
 
     void listen (const std::weak_ptr<Delivery>& target);
-    void serve (int connection, const std::weak_ptr<Delivery>& target);
+    void acceptWaiting (std::vector<Connection>& connections) const;
+    static bool readFrom (Connection& connection, const std::weak_ptr<Delivery>& target);
     bool socketFileIsOurs() const;
 
     juce::String applicationId;

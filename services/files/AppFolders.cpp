@@ -44,8 +44,7 @@ juce::File AppFolders::getAppDataDirectory()
 
 bool ensureFolderExists (juce::File folder)
 {
-    if (folder.getFullPathName().isNotEmpty() && folder.exists())
-        return true;
-
-    return folder.createDirectory().wasOk();
+    // Made, or narrowed when already there, so that whatever the umask no
+    // other user can plant files in the store.
+    return platform::makePrivateFolder (folder) || (folder.getFullPathName().isNotEmpty() && folder.exists());
 }

@@ -42,6 +42,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppFolders)
 };
 
-/** Creates the folder (with its parents) when its path is empty or nothing
-    exists there; false only when the creation reports an error. */
+/** Creates the folder (with its parents) when nothing exists there, with
+    mode 0700 whatever the umask, and narrows a folder of this user's that is
+    already there to 0700 (see platform::makePrivateFolder); false only when
+    nothing is there afterwards. */
 bool ensureFolderExists (juce::File folder);

@@ -13,22 +13,6 @@ const juce::String recentProjectKey ("recentProjects");
 const juce::String recentCountKey ("recentProjectsCount");
 const juce::String fileChooserKey ("fileChooser_");
 
-/** The file holds a password: its folder is made private before the
-    framework writes its temporary file there. */
-void makePrivateFolder (const juce::File& folder)
-{
-    folder.getParentDirectory().createDirectory();
-    ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
-
-    struct stat info {};
-
-    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0
-        && S_ISDIR (info.st_mode)
-        && info.st_uid == ::getuid()
-        && (info.st_mode & 0077) != 0)
-        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
-}
-
 juce::PropertiesFile::Options makeOptions (const juce::String& appName)
 {
     juce::PropertiesFile::Options options;
@@ -50,7 +34,7 @@ AppSettings::AppSettings (juce::String appName)
     // The framework's own Linux location would be ~/<folderName>; the
     // settings belong in the XDG configuration folder instead.
     const auto folder = platform::configFolder();
-    makePrivateFolder (folder);
+    platform::makePrivateFolder (folder);
 
     properties = std::make_unique<juce::PropertiesFile> (folder.getChildFile (appName + ".settings"),
                                                          makeOptions (appName));

@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "platform/files/UserFolders.h"
 #include "services/files/AppFolders.h"
 #include "services/web/Server.h"
 
@@ -110,7 +111,7 @@ void LogFile::open (Server* server)
     const auto folder = file.getParentDirectory();
 
     if (folder.getFullPathName().isEmpty() || ! folder.exists())
-        folder.createDirectory();
+        platform::makePrivateFolder (folder);
 
     if (! file.existsAsFile())
     {
@@ -185,7 +186,7 @@ std::string LogFile::withCrLf (const std::string& text)
 void LogFile::prepareCrashReport()
 {
     const auto logFile = defaultLogFile();
-    logFile.getParentDirectory().createDirectory();
+    platform::makePrivateFolder (logFile.getParentDirectory());
 
     const auto fresh = openForCrashReport (logFile);
     const auto old = crashDescriptor.exchange (fresh);

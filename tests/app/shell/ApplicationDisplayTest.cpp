@@ -107,6 +107,27 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
     program.kill();
 }
 
+TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
+{
+    ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                            { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+    ASSERT_TRUE (program.wasStarted());
+    ASSERT_TRUE (shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 30000))
+        << program.getOutput();
+
+    // The signals the running program ignores, as the kernel shows them.
+    juce::StringArray status;
+    juce::File ("/proc/" + juce::String (program.getProcessId()) + "/status").readLines (status);
+    juce::int64 ignored = 0;
+
+    for (const auto& line : status)
+        if (line.startsWith ("SigIgn:"))
+            ignored = line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+
+    EXPECT_NE (ignored & (juce::int64 (1) << (SIGXFSZ - 1)), 0) << status.joinIntoString ("\n");
+    program.kill();
+}
+
 // The crash tests need no display: the children are plain test processes.
 TEST (ApplicationCrash, TheHookWritesTheBacktraceToTheLog)
 {

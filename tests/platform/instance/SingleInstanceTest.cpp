@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -328,6 +331,7 @@ TEST_F (SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenPrivate)
 {
     const auto wide = makePrivateFolder ("wide-runtime");
     ::chmod (wide.getFullPathName().toRawUTF8(), 0755);
+    ::unsetenv ("XDG_STATE_HOME"); // the test's home, never the user's
 
     const struct
     {
@@ -335,9 +339,9 @@ TEST_F (SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenPrivate)
         juce::File expected;
     } cases[] = {
         { folder.getFullPathName(), folder },
-        { wide.getFullPathName(), platform::privateTemporaryFolder() },
-        { "relative/runtime", platform::privateTemporaryFolder() },
-        { {}, platform::privateTemporaryFolder() },
+        { wide.getFullPathName(), platform::stateFolder() },
+        { "relative/runtime", platform::stateFolder() },
+        { {}, platform::stateFolder() },
     };
 
     for (const auto& c : cases)
@@ -350,6 +354,123 @@ TEST_F (SingleInstanceTest, TheRuntimeFolderIsUsedOnlyWhenPrivate)
             ::unsetenv ("XDG_RUNTIME_DIR");
 
         EXPECT_EQ (SingleInstance::defaultFolder(), c.expected);
+        EXPECT_TRUE (platform::isPrivateFolder (c.expected));
+    }
+}
+
+TEST_F (SingleInstanceTest, WithoutARuntimeFolderEveryStartMeetsInTheUsersOwnFolder)
+{
+    // What another user can do first on a shared machine: take the name the
+    // program would use in the shared temporary folder.
+    const auto taken = juce::File (juce::String::fromUTF8 (std::getenv ("TMPDIR")))
+                           .getChildFile ("velmora-" + juce::String (static_cast<int> (::getuid())));
+    ASSERT_TRUE (taken.createDirectory());
+
+    if (::getuid() == 0)
+        ASSERT_EQ (::chown (taken.getFullPathName().toRawUTF8(), 65534, 65534), 0); // nobody's
+    else
+        ASSERT_EQ (::chmod (taken.getFullPathName().toRawUTF8(), 0777), 0);
+
+    ::unsetenv ("XDG_RUNTIME_DIR");
+    ::unsetenv ("XDG_STATE_HOME"); // the test's home, never the user's
+
+    // The folder does not depend on which start asks (a fresh name per
+    // process would let each start become the running instance), and no one
+    // else can make it: it lies in the user's home, 0700.
+    const auto chosen = SingleInstance::defaultFolder();
+    EXPECT_EQ (chosen, platform::stateFolder());
+    EXPECT_TRUE (chosen.isAChildOf (platform::homeFolder()));
+    EXPECT_TRUE (platform::isPrivateFolder (chosen));
+
+    SingleInstance first ("Velmora");
+    Inbox inbox;
+    inbox.attach (first);
+    ASSERT_TRUE (first.tryBecomePrimary());
+
+    SingleInstance second ("Velmora");
+    EXPECT_FALSE (second.tryBecomePrimary());
+    EXPECT_TRUE (second.sendToPrimary ("/songs/f.zelq", 5000));
+    ASSERT_TRUE (inbox.waitFor (1));
+    EXPECT_EQ (inbox.messages[0], "/songs/f.zelq");
+    EXPECT_TRUE (taken.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+}
+
+TEST_F (SingleInstanceTest, StalledSendersNeverDelayAHandOver)
+{
+    SingleInstance primary ("Velmora", folder);
+    Inbox inbox;
+    inbox.attach (primary);
+    ASSERT_TRUE (primary.tryBecomePrimary());
+
+    // More stalled connections than a listen backlog usually holds, each
+    // stuck at another point: silent, in the length, in the message.
+    const std::string stalls[] = { "", std::string ("\0\0", 2), header (8) + "abc" };
+    std::vector<int> stalled;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto handle = connectRaw (primary.getSocketFile());
+        ASSERT_GE (handle, 0) << "connection " << i;
+        const auto& bytes = stalls[static_cast<size_t> (i) % std::size (stalls)];
+        [[maybe_unused]] const auto sent = ::send (handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        stalled.push_back (handle);
+    }
+
+    // A real start hands over within its usual deadline, which is shorter
+    // than a single stalled sender's.
+    std::atomic<bool> handedOver { false }, done { false };
+    std::thread later ([&]
+    {
+        handedOver = SingleInstance ("Velmora", folder).sendToPrimary ("/songs/g.zelq", 5000);
+        done = true;
+    });
+
+    EXPECT_TRUE (pumpUntil ([&done] { return done.load(); }, 20000));
+    later.join();
+    EXPECT_TRUE (handedOver);
+    ASSERT_TRUE (inbox.waitFor (1));
+    EXPECT_EQ (inbox.messages[0], "/songs/g.zelq");
+
+    // Each stalled sender is dropped at its own deadline, unanswered.
+    for (const auto handle : stalled)
+    {
+        pollfd fd { handle, POLLIN, 0 };
+        ASSERT_EQ (::poll (&fd, 1, 20000), 1);
+        char c = 0;
+        EXPECT_EQ (::recv (handle, &c, 1, MSG_DONTWAIT), 0) << "a stalled sender got an answer";
+        ::close (handle);
+    }
+}
+
+TEST_F (SingleInstanceTest, SomethingThatIsNoSocketAtThePathIsTakenForAStaleOne)
+{
+    const auto path = folder.getChildFile ("Velmora.socket");
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+    } leftovers[] = {
+        { "a folder with a file in it", [&path] { return path.getChildFile ("inside").create().wasOk(); } },
+        { "a plain file", [&path] { return path.replaceWithText ("not a socket"); } },
+        { "a named pipe", [&path] { return ::mkfifo (path.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a link to nowhere", [&path] { return ::symlink ("/nonexistent/socket", path.getFullPathName().toRawUTF8()) == 0; } },
+    };
+
+    for (const auto& leftover : leftovers)
+    {
+        SCOPED_TRACE (leftover.what);
+        ASSERT_TRUE (leftover.make());
+
+        SingleInstance primary ("Velmora", folder);
+        Inbox inbox;
+        inbox.attach (primary);
+        ASSERT_TRUE (primary.tryBecomePrimary());
+        EXPECT_TRUE (primary.isUsable());
+
+        EXPECT_TRUE (SingleInstance ("Velmora", folder).sendToPrimary ("/songs/h.zelq", 5000));
+        ASSERT_TRUE (inbox.waitFor (1));
+        EXPECT_EQ (inbox.messages[0], "/songs/h.zelq");
     }
 }
 
