@@ -268,7 +268,12 @@ juce::Result VideoDecoder::openStreams()
     if (aspect.num > 0 && aspect.den > 0)
         displayWidth = std::max (1, juce::roundToInt (parameters->width * av_q2d (aspect)));
 
-    displaySize = { displayWidth, parameters->height };
+    // Frames are turned upright as the stream's display matrix says.
+    size_t matrixSize = 0;
+    const auto* matrix = av_stream_get_side_data (stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+    orientation = PictureOrientation::fromDisplayMatrix (matrixSize >= 9 * sizeof (int32_t) ? reinterpret_cast<const int32_t*> (matrix) : nullptr);
+
+    displaySize = orientation.turnSize ({ displayWidth, parameters->height });
 
     imageSize = fitIntoLimits (requestedImageSize.isEmpty() ? displaySize : requestedImageSize);
 
@@ -519,9 +524,10 @@ juce::Image VideoDecoder::getFrameImage()
         return {};
 
     const auto sourceFormat = static_cast<AVPixelFormat> (frame->format);
+    const auto storedSize = orientation.turnSize (imageSize);
     scaler.reset (sws_getCachedContext (scaler.release(),
                                         frame->width, frame->height, sourceFormat,
-                                        imageSize.getWidth(), imageSize.getHeight(),
+                                        storedSize.getWidth(), storedSize.getHeight(),
                                         imageFormat == juce::Image::RGB ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (scaler == nullptr)
@@ -540,14 +546,30 @@ juce::Image VideoDecoder::getFrameImage()
     }
 
     auto image = makeImage();
+
+    // A turned picture is scaled as stored, then turned upright.
+    if (orientation.isUpright())
     {
-        // juce::PixelARGB is stored B, G, R, A in memory on this platform,
-        // juce::PixelRGB B, G, R.
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
-        int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
-        sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);
+        scaleInto (image);
+    }
+    else
+    {
+        if (storedImage.getBounds() != storedSize || storedImage.getFormat() != imageFormat)
+            storedImage = juce::Image (imageFormat, storedSize.getWidth(), storedSize.getHeight(), false, juce::SoftwareImageType());
+
+        scaleInto (storedImage);
+        orientation.apply (storedImage, image);
     }
 
     return image;
+}
+
+void VideoDecoder::scaleInto (juce::Image& image)
+{
+    // juce::PixelARGB is stored B, G, R, A in memory on this platform,
+    // juce::PixelRGB B, G, R.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
+    int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
+    sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);
 }

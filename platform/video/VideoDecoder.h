@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/video/PictureOrientation.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -14,6 +15,10 @@
     frames in order, seeks to the frame on screen at a given time and turns a
     frame into a juce::Image (ARGB or RGB, at a chosen size within a maximum
     size), so that a player can have each frame made at the size it shows it.
+
+    Pictures are shown upright: a stream whose display matrix turns or
+    mirrors its frames (portrait video from a phone) has them turned while
+    they are converted, and every size here is the upright one.
 
     Times are seconds on the video's own timeline: 0 is the earliest
     timestamp in the file, so a file whose timestamps begin at 10 s (or at
@@ -58,7 +63,8 @@ public:
         end of its longest stream; 0 when the file does not say. */
     double getDuration() const noexcept { return duration; }
 
-    /** The size the picture is meant to be shown at, pixel shape applied. */
+    /** The size the picture is meant to be shown at, pixel shape and
+        display matrix applied (a quarter turn swaps the sides). */
     juce::Rectangle<int> getDisplaySize() const noexcept { return displaySize; }
 
     /** The size of the images getFrameImage() returns. */
@@ -122,6 +128,7 @@ private:
     double durationOf (const AVFrame& decoded) const;
     void takeFrame (AVFrame& decoded);
     juce::Image makeImage();
+    void scaleInto (juce::Image& image);
     juce::Rectangle<int> fitIntoLimits (juce::Rectangle<int> size) const;
     static int interruptCallback (void* opaque);
 
@@ -132,6 +139,8 @@ private:
     ffmpeg::PacketPtr packet;
     ffmpeg::FramePtr frame, lookahead;
     std::vector<juce::Image> imagePool;
+    juce::Image storedImage; // a turned picture scaled as stored, before it is turned
+    PictureOrientation orientation;
 
     int streamIndex = -1;
     double timeBase = 0.0;

@@ -340,6 +340,49 @@ TEST (LinuxVideoComponent, PaintsThePictureFittedWithBlackBars)
     EXPECT_EQ (empty.getPixelAt (20, 15), juce::Colour (juce::Colours::black));
 }
 
+TEST (LinuxVideoComponent, APortraitVideoFromAPhoneIsShownUpright)
+{
+    // Stored as 160 x 90 frames with a quarter turn clockwise in its
+    // display matrix, as a phone held upright records.
+    const auto folder = testmedia::makeScratchFolder();
+    LinuxVideoComponent video;
+    video.setSize (320, 180);
+    ASSERT_TRUE (video.load (urlOf (testmedia::makeTurnedVideo (folder, 270))).wasOk());
+    EXPECT_EQ (video.getVideoNativeSize(), juce::Rectangle<int> (90, 160));
+
+    const auto picture = LinuxVideoComponent::fitPicture ({ 90, 160 }, video.getLocalBounds());
+    EXPECT_EQ (picture, juce::Rectangle<int> (109, 0, 101, 180));
+
+    // Paused and playing: the first picture and those the decode thread makes.
+    for (const bool playing : { false, true })
+    {
+        SCOPED_TRACE (playing ? "playing" : "paused");
+        if (playing)
+        {
+            video.play();
+            ASSERT_TRUE (pumpUntil ([&] { return video.getPresentedFrameCount() >= 3; }));
+            video.stop();
+        }
+
+        EXPECT_EQ (video.getCurrentFrame().getBounds(), picture.withZeroOrigin());
+
+        juce::Image canvas (juce::Image::ARGB, 320, 180, true);
+        {
+            juce::Graphics g (canvas);
+            video.paintEntireComponent (g, false);
+        }
+
+        const auto colourAt = [&] (int x, int y) { return testmedia::turnedVideoColour (canvas.getPixelAt (x, y)); };
+        const auto inner = picture.reduced (8);
+        EXPECT_EQ (colourAt (inner.getX(), inner.getY()), 'w');
+        EXPECT_EQ (colourAt (inner.getRight(), inner.getY()), 'r');
+        EXPECT_EQ (colourAt (inner.getX(), inner.getBottom()), 'b');
+        EXPECT_EQ (colourAt (inner.getRight(), inner.getBottom()), 'g');
+        EXPECT_EQ (canvas.getPixelAt (50, 90), juce::Colour (juce::Colours::black));
+        EXPECT_EQ (canvas.getPixelAt (270, 90), juce::Colour (juce::Colours::black));
+    }
+}
+
 TEST (LinuxVideoComponent, ClosingReplacingOrDeletingWhilePlayingStopsCleanly)
 {
     const auto folder = testmedia::makeScratchFolder();

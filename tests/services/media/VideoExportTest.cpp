@@ -4,16 +4,19 @@
 #include "support/MediaProbe.h"
 #include "support/FileSizeLimit.h"
 #include "support/NamedPipe.h"
+#include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
 extern "C"
 {
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -116,6 +119,34 @@ TEST (VideoExport, CopiesThePictureAndEncodesTheMusicAsAac)
         // The encoder's last frame is padded to its full 1024 samples.
         EXPECT_GE (sound.decodedSamples, musicSamples);
         EXPECT_LT (sound.decodedSamples, musicSamples + 1024);
+    }
+}
+
+TEST (VideoExport, ThePicturesTurnGoesWithItIntoTheExport)
+{
+    // Portrait video from a phone: landscape frames with a turn in the
+    // display matrix, which players apply only when the export keeps it.
+    const auto folder = testmedia::makeScratchFolder();
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 22050));
+
+    for (const auto tag : { 0, 90, 180, 270 })
+    {
+        SCOPED_TRACE ("rotate tag " + std::to_string (tag));
+        const auto video = testmedia::makeTurnedVideo (folder, tag);
+        const auto output = folder.getChildFile ("export.mp4");
+        const auto result = merge (video, music, output);
+        ASSERT_TRUE (result.success) << result.message;
+
+        const auto source = testmedia::probeMedia (video).streams.at (0).displayMatrix;
+        const auto exported = testmedia::probeMedia (output).streams.at (0).displayMatrix;
+        EXPECT_EQ (source.empty(), tag == 0);
+        EXPECT_EQ (exported, source);
+
+        if (! exported.empty())
+        {
+            EXPECT_NEAR (std::remainder (av_display_rotation_get (exported.data()) - tag, 360.0), 0.0, 0.01);
+        }
     }
 }
 
