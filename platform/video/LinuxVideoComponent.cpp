@@ -252,7 +252,13 @@ void LinuxVideoComponent::timerCallback()
 
     if (playing && decodeThread != nullptr)
     {
-        const auto end = duration > 0.0 ? duration : decodeThread->getEndTime();
+        // A damaged file's picture stops before the length it states; its
+        // playback ends with its last frame.
+        const auto pictureEnd = decodeThread->getEndTime();
+        auto end = duration > 0.0 ? duration : pictureEnd;
+        if (pictureEnd >= 0.0 && decodeThread->isCutShort())
+            end = std::min (end, pictureEnd);
+
         if (end >= 0.0 && clock.getPosition (PlaybackClock::now()) >= end)
             finishAtEnd();
     }

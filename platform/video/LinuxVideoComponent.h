@@ -15,6 +15,10 @@
     thread shows, at each tick, the newest frame due by the PlaybackClock,
     dropping frames rather than drifting when decoding is too slow.
 
+    Playback ends at the video's length; a damaged file, whose picture stops
+    before the length its index states, shows the frames there are and ends
+    with its last one.
+
     The decode thread makes each frame at the size the picture takes on
     screen and in the window's opaque RGB format, so painting is a plain
     copy and the message thread never scales a picture during playback. A

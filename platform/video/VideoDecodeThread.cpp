@@ -45,6 +45,7 @@ void VideoDecodeThread::seek (double seconds)
         pendingSeek = seconds;
         atEnd = false;
         endTime = -1.0;
+        cutShort = false;
     }
 
     wakeUp.notify_all();
@@ -77,6 +78,12 @@ double VideoDecodeThread::getEndTime() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return endTime;
+}
+
+bool VideoDecodeThread::isCutShort() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return cutShort;
 }
 
 bool VideoDecodeThread::isLate() const
@@ -114,6 +121,7 @@ void VideoDecodeThread::markEnd (uint64_t frameGeneration)
     {
         atEnd = true;
         endTime = decoder->getEndOfLastFrame();
+        cutShort = decoder->isCutShort();
     }
 }
 

@@ -60,6 +60,11 @@ public:
         end of the stream since the last seek; negative before that. */
     double getEndTime() const;
 
+    /** True once the decoder has reached the end since the last seek and
+        found the picture cut short of the length the file states (see
+        VideoDecoder::isCutShort): the picture ends at getEndTime(). */
+    bool isCutShort() const;
+
     /** Frames decoded but never shown: skipped while late or superseded in
         the queue. */
     int getDroppedFrameCount() const noexcept { return droppedFrames.load(); }
@@ -87,7 +92,7 @@ private:
     std::optional<double> pendingSeek;
     std::optional<juce::Rectangle<int>> pendingImageSize;
     uint64_t generation = 0;
-    bool atEnd = false, exitRequested = false;
+    bool atEnd = false, cutShort = false, exitRequested = false;
     double endTime = -1.0;
 
     std::atomic<int> droppedFrames { 0 }, skippedLateFrames { 0 };

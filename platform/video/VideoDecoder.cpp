@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/UserFolders.h"
 
 extern "C"
@@ -314,6 +315,18 @@ bool VideoDecoder::receiveFrame (AVFrame& into)
 
         av_packet_unref (packet.get());
     }
+}
+
+bool VideoDecoder::isCutShort() const
+{
+    if (! decoderDrained)
+        return false;
+
+    // Frame times count from the file's first timestamp, the stream's
+    // length from its own.
+    const auto* stream = format->streams[streamIndex];
+    const auto streamStart = stream->start_time != AV_NOPTS_VALUE ? static_cast<double> (stream->start_time - originTimestamp) * timeBase : 0.0;
+    return ffmpeg::endsShortOfStatedLength (*format, *stream, lastFrameEnd - streamStart);
 }
 
 double VideoDecoder::timeOf (const AVFrame& decoded) const

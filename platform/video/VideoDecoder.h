@@ -106,6 +106,11 @@ public:
         returned false this is where the stream's picture ends. */
     double getEndOfLastFrame() const noexcept { return lastFrameEnd; }
 
+    /** True once decoding has reached the end of the stream well before
+        the length the file's index states: the file is damaged (cut short),
+        and its picture ends at getEndOfLastFrame(). */
+    bool isCutShort() const;
+
     /** The current frame as an opaque image of getImageSize() and
         getImageFormat(). Images the caller has let go of are reused, so
         conversions do not allocate once playback runs at one size. Returns a

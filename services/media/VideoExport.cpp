@@ -1,6 +1,7 @@
 #include "VideoExport.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/UserFolders.h"
 
@@ -482,36 +483,18 @@ private:
         return false;
     }
 
-    /** The picture's length as the file's index states it, in seconds; 0
-        when the container only estimates it (from the bit rate or the last
-        timestamps), which a cut file would follow anyway. */
-    double statedPictureLength() const
-    {
-        if (res.videoInput->duration_estimation_method != AVFMT_DURATION_FROM_STREAM || videoStream->duration <= 0)
-            return 0.0;
-
-        return static_cast<double> (videoStream->duration) * av_q2d (videoStream->time_base);
-    }
-
     /** A file cut short whose index is intact (an MP4 with its index at the
         front) reads to its end without an error, but its packets stop
         before the length the index states. */
     void checkPictureIsWhole() const
     {
-        const auto stated = statedPictureLength();
-        if (stated <= 0.0)
-            return;
-
-        const auto rate = av_guess_frame_rate (res.videoInput, const_cast<AVStream*> (videoStream), nullptr);
-        const auto frameLength = rate.num > 0 && rate.den > 0 ? std::min (1.0, av_q2d (av_inv_q (rate))) : 0.1;
-
-        if (pictureEnd < stated - 2.0 * frameLength - 0.02)
+        if (ffmpeg::endsShortOfStatedLength (*res.videoInput, *videoStream, pictureEnd))
             failAsDamaged();
     }
 
     [[noreturn]] void failAsDamaged() const
     {
-        const auto stated = statedPictureLength();
+        const auto stated = ffmpeg::statedLength (*res.videoInput, *videoStream);
         auto text = juce::String ("The video file is damaged: its picture ends at ") + juce::String (pictureEnd, 2) + " s";
 
         if (stated > pictureEnd)

@@ -210,6 +210,47 @@ TEST (LinuxVideoComponent, PlayingToTheEndReportsStartedThenStoppedAtPositionZer
     }
 }
 
+TEST (LinuxVideoComponent, ADamagedVideoPlaysTheFramesThereAreAndEndsWithTheLast)
+{
+    // Its index, at the front, states 10 s; the file is cut at a fifth.
+    const auto folder = testmedia::makeScratchFolder();
+    const auto counted = testmedia::makeCountingVideo (folder, countingH264(), 250);
+    const auto indexFirst = folder.getChildFile ("index-first.mp4");
+    ASSERT_TRUE (testmedia::runFfmpeg ({ "-i", counted.getFullPathName(), "-c", "copy", "-movflags", "+faststart", indexFirst.getFullPathName() }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (indexFirst.loadFileAsData (bytes));
+    const auto cut = folder.getChildFile ("cut.mp4");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 5));
+
+    LinuxVideoComponent video;
+    ReportLog log (video);
+    ASSERT_TRUE (video.load (urlOf (cut)).wasOk());
+    EXPECT_NEAR (video.getVideoDuration(), 10.0, 0.05);
+
+    video.play();
+    double furthest = 0.0;
+    int lastShown = -1;
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                if (video.isPlaying())
+                                {
+                                    furthest = std::max (furthest, video.getPlayPosition());
+                                    lastShown = std::max (lastShown, shownCounter (video));
+                                }
+                                return log.events.size() >= 2;
+                            },
+                            30000));
+
+    EXPECT_EQ (log.events, (std::vector<std::string> { "started", "stopped" }));
+    EXPECT_EQ (video.getPlayPosition(), 0.0);
+    EXPECT_GT (lastShown, 10);
+
+    // Ended with the picture, near 2 s, long before the 10 s stated (the
+    // margin is for a machine too busy to run the timer in time).
+    EXPECT_LT (furthest, 6.0);
+    EXPECT_GT (furthest, lastShown / 25.0);
+}
+
 TEST (LinuxVideoComponent, StopPausesWhereItIsAndEachChangeIsReportedOnce)
 {
     const auto folder = testmedia::makeScratchFolder();

@@ -425,3 +425,62 @@ TEST (VideoDecoder, TurnsPicturesUprightAsTheirDisplayMatrixSays)
         }
     }
 }
+
+TEST (VideoDecoder, KnowsAFileCutShortOfTheLengthItStates)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto& counting = testmedia::countingVideos()[0];
+    const auto counted = testmedia::makeCountingVideo (folder, counting);
+    const auto indexFirst = makeFile (folder, "index-first.mp4", { "-i", counted.getFullPathName(), "-c", "copy", "-movflags", "+faststart" });
+    const auto avi = testmedia::makeCountingVideo (folder, testmedia::countingVideos()[2]);
+    const auto transportStream = testmedia::makeCountingVideo (folder, testmedia::countingVideos()[4]);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        bool cutShort;
+    };
+
+    const Case cases[] = {
+        { "whole MP4", counted, false },
+        { "whole AVI", avi, false },
+        { "MP4 whose index comes first, cut in the middle", makeTruncatedCopy (indexFirst, "index-first-cut.mp4", 0.5), true },
+        { "picture shorter than its sound", makeFile (folder, "short-picture.mp4", { "-f", "lavfi", "-i", "color=s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=d=3",
+                                                                                   "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac" }), false },
+        // Their readers take the length from what they find, which the cut
+        // moves: these files tell nothing of what is missing.
+        { "AVI cut in the middle", makeTruncatedCopy (avi, "cut.avi", 0.5), false },
+        { "MPEG-TS cut in the middle", makeTruncatedCopy (transportStream, "cut.ts", 0.5), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VideoDecoder decoder;
+        ASSERT_TRUE (decoder.open (c.file).wasOk());
+
+        int frames = 0;
+        double lastFrameTime = 0.0;
+        while (decoder.nextFrame())
+        {
+            EXPECT_FALSE (decoder.isCutShort());
+            lastFrameTime = decoder.getFrameTime();
+            ++frames;
+        }
+
+        ASSERT_GT (frames, 0);
+        EXPECT_EQ (decoder.isCutShort(), c.cutShort);
+
+        // The picture ends with the last frame there is.
+        EXPECT_NEAR (decoder.getEndOfLastFrame(), lastFrameTime + 0.04, 0.002);
+        if (c.cutShort)
+        {
+            EXPECT_LT (decoder.getEndOfLastFrame(), decoder.getDuration() - 0.5);
+        }
+
+        // A seek starts over: nothing is known of the end until it is reached again.
+        ASSERT_TRUE (decoder.seek (0.0));
+        EXPECT_FALSE (decoder.isCutShort());
+    }
+}
