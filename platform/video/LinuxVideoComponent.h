@@ -11,7 +11,9 @@
     a video file (never its sound) fitted into its bounds with black bars,
     and plays it in real time.
 
-    A VideoDecodeThread decodes a few frames ahead; a timer on the message
+    A VideoDecodeThread decodes and converts up to a second of frames ahead
+    (at most 96 MiB of them), at a higher urgency than the rest of the
+    program where the system allows it; a timer on the message
     thread shows, at each tick, the newest frame due by the PlaybackClock,
     dropping frames rather than drifting when decoding is too slow.
 

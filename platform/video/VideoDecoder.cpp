@@ -22,10 +22,6 @@ constexpr const char* fileNotFoundText = "File not found";
 constexpr const char* invalidFormatText = "Invalid file format";
 constexpr const char* unsupportedStreamText = "Unsupported stream";
 
-// Conversions reuse images the caller has released; a few more than the
-// playback queue holds keeps allocation out of steady playback.
-constexpr size_t imagePoolSize = 12;
-
 // A target this little ahead of the current frame (seconds) is reached by
 // decoding on, which costs less than a seek back to the key frame.
 constexpr double forwardDecodeReach = 1.0;
@@ -194,8 +190,12 @@ juce::Result VideoDecoder::openStreams()
 
     // Frame threading keeps a picture in flight per thread; very large
     // pictures get fewer threads so the decoder's memory stays modest.
+    // Frame threads decode several frames at once, each on a core of its
+    // own, which keeps 4K playing at its frame rate; slice threads help
+    // codecs and streams that have no frame threading.
     const auto cores = std::max (1, juce::SystemStats::getNumCpus());
     codec->thread_count = bestPixels > 3840LL * 2160LL ? std::min (2, cores) : std::min (8, cores);
+    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (! decoderWorkerThreadsAllowed)
         codec->thread_count = 1;
 

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -84,6 +85,11 @@ public:
     /** The stream's average frame rate, 0 when unknown. */
     double getFrameRate() const noexcept { return frameRate; }
 
+    /** How many images getFrameImage() keeps for reuse (12 at first): a
+        few more than its caller holds at once keeps allocation out of
+        steady playback. */
+    void setImagePoolSize (size_t images) noexcept { imagePoolSize = std::max<size_t> (1, images); }
+
     /** Decodes the next frame, which becomes the current one. Returns false
         at the end of the stream; a read error also ends the stream. */
     bool nextFrame();
@@ -144,6 +150,7 @@ private:
     ffmpeg::PacketPtr packet;
     ffmpeg::FramePtr frame, lookahead;
     std::vector<juce::Image> imagePool;
+    size_t imagePoolSize = 12;
     juce::Image storedImage; // a turned picture scaled as stored, before it is turned
     PictureOrientation orientation;
 
