@@ -27,8 +27,9 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 }
 
-# The audio kernel shares its songs with the audio and export threads, and
-# the asset downloads and the video export run on workers of their own:
+# The audio kernel shares its songs with the audio and export threads, the
+# video player decodes ahead on a thread of its own, and the asset
+# downloads and the video export run on workers of their own:
 # their tests run under ThreadSanitizer, and so does the whole program driven
 # end to end, with a real audio thread (JACK's dummy back end).
 run_thread_suite() {
@@ -38,7 +39,7 @@ run_thread_suite() {
     # The longest history, so that the stacks of earlier accesses are kept for
     # the suppressions to match (a lost stack matches none).
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)\.')
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|VideoDecodeThread|LinuxVideoComponent|ThreadPriority|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)\.')
 }
 
 case "${1:-}" in

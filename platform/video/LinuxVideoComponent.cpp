@@ -1,5 +1,7 @@
 #include "LinuxVideoComponent.h"
 
+#include "platform/threads/ThreadPriority.h"
+
 #include <algorithm>
 
 namespace
@@ -12,9 +14,10 @@ constexpr int presentationIntervalMs = 5;
 // under the delay at which a picture is seen to lag its sound.
 constexpr double lateFrameAllowance = 0.04;
 
-// Frames decoded ahead: a third of a second at 25 fps, so a decode thread
-// that the system holds back for a moment still delivers in time.
-constexpr size_t queuedFrames = 8;
+// Frames decoded and converted ahead: a second of video, so that a decode
+// thread that a busy system holds back for a while still delivers in time;
+// at most 96 MiB of them (a second of 1280 x 720, half a second of 1080p).
+constexpr VideoDecodeThread::QueueDepth decodedAhead { 1.0, size_t { 96 } << 20, 8 };
 } // namespace
 
 LinuxVideoComponent::LinuxVideoComponent()
@@ -38,8 +41,13 @@ juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
         return juce::Result::fail (fileNotFoundText);
 
     auto decoder = std::make_unique<VideoDecoder>();
-    if (auto opened = decoder->open (newUrl.getLocalFile()); opened.failed())
-        return opened;
+    {
+        // FFmpeg starts its decoding threads here; they keep the urgency
+        // they start with, the decode thread's.
+        const platform::ScopedUrgentThread urgent (VideoDecodeThread::urgency);
+        if (auto opened = decoder->open (newUrl.getLocalFile()); opened.failed())
+            return opened;
+    }
 
     requestedPictureSize = fitPicture (decoder->getDisplaySize(), getLocalBounds()).withZeroOrigin();
     decoder->setImageFormat (juce::Image::RGB);
@@ -62,7 +70,7 @@ juce::Result LinuxVideoComponent::load (const juce::URL& newUrl)
     presentedFrames = currentFrame.isValid() ? 1 : 0;
 
     decodeThread = std::make_unique<VideoDecodeThread> (std::move (decoder), clock, [this] { triggerAsyncUpdate(); },
-                                                        queuedFrames, lateFrameAllowance);
+                                                        decodedAhead, lateFrameAllowance);
 
     repaint();
     return juce::Result::ok();
@@ -252,7 +260,13 @@ void LinuxVideoComponent::timerCallback()
 
     if (playing && decodeThread != nullptr)
     {
-        const auto end = duration > 0.0 ? duration : decodeThread->getEndTime();
+        // A damaged file's picture stops before the length it states; its
+        // playback ends with its last frame.
+        const auto pictureEnd = decodeThread->getEndTime();
+        auto end = duration > 0.0 ? duration : pictureEnd;
+        if (pictureEnd >= 0.0 && decodeThread->isCutShort())
+            end = std::min (end, pictureEnd);
+
         if (end >= 0.0 && clock.getPosition (PlaybackClock::now()) >= end)
             finishAtEnd();
     }

@@ -11,9 +11,15 @@
     a video file (never its sound) fitted into its bounds with black bars,
     and plays it in real time.
 
-    A VideoDecodeThread decodes a few frames ahead; a timer on the message
+    A VideoDecodeThread decodes and converts up to a second of frames ahead
+    (at most 96 MiB of them), at a higher urgency than the rest of the
+    program where the system allows it; a timer on the message
     thread shows, at each tick, the newest frame due by the PlaybackClock,
     dropping frames rather than drifting when decoding is too slow.
+
+    Playback ends at the video's length; a damaged file, whose picture stops
+    before the length its index states, shows the frames there are and ends
+    with its last one.
 
     The decode thread makes each frame at the size the picture takes on
     screen and in the window's opaque RGB format, so painting is a plain

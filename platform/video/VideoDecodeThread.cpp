@@ -1,27 +1,52 @@
 #include "VideoDecodeThread.h"
 
+#include "platform/threads/ThreadPriority.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 // The longest stretch of late frames skipped in a row before one is shown
 // anyway, in seconds of video.
 constexpr double maximumSkippedStretch = 0.25;
+
+// Images alive besides the queued ones: the picture on screen, the one
+// being painted and the one being converted.
+constexpr size_t imagesHeldBeyondTheQueue = 3;
 } // namespace
 
 VideoDecodeThread::VideoDecodeThread (std::unique_ptr<VideoDecoder> videoDecoder,
                                       const PlaybackClock& playbackClock,
                                       std::function<void()> frameQueuedCallback,
-                                      size_t queueCapacity,
+                                      QueueDepth queueDepth,
                                       double allowance)
     : decoder (std::move (videoDecoder))
     , clock (playbackClock)
     , onFrameQueued (std::move (frameQueuedCallback))
+    , depth (queueDepth)
     , lateAllowance (std::max (0.0, allowance))
-    , queue (queueCapacity)
+    , queue (capacityFor (decoder->getImageSize()))
 {
     jassert (decoder != nullptr && decoder->isOpen());
+    decoder->setImagePoolSize (queue.getCapacity() + imagesHeldBeyondTheQueue);
     thread = std::thread ([this] { run(); });
+}
+
+size_t VideoDecodeThread::capacityFor (juce::Rectangle<int> imageSize) const
+{
+    const auto rate = decoder->getFrameRate() > 0.0 ? decoder->getFrameRate() : 25.0;
+    const auto frames = static_cast<size_t> (std::ceil (depth.seconds * rate));
+    const size_t pixelBytes = decoder->getImageFormat() == juce::Image::RGB ? 3 : 4;
+    const auto frameBytes = std::max<size_t> (1, static_cast<size_t> (imageSize.getWidth()) * static_cast<size_t> (imageSize.getHeight()) * pixelBytes);
+
+    return std::max (depth.minimumFrames, std::min (frames, depth.maximumBytes / frameBytes));
+}
+
+size_t VideoDecodeThread::getQueueCapacity() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return queue.getCapacity();
 }
 
 VideoDecodeThread::~VideoDecodeThread()
@@ -45,6 +70,7 @@ void VideoDecodeThread::seek (double seconds)
         pendingSeek = seconds;
         atEnd = false;
         endTime = -1.0;
+        cutShort = false;
     }
 
     wakeUp.notify_all();
@@ -79,6 +105,12 @@ double VideoDecodeThread::getEndTime() const
     return endTime;
 }
 
+bool VideoDecodeThread::isCutShort() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return cutShort;
+}
+
 bool VideoDecodeThread::isLate() const
 {
     return clock.isRunning()
@@ -93,13 +125,25 @@ void VideoDecodeThread::publish (uint64_t frameGeneration)
         newSize.swap (pendingImageSize);
     }
 
+    std::optional<size_t> newCapacity;
     if (newSize.has_value())
+    {
         decoder->setImageSize (*newSize);
+        newCapacity = capacityFor (decoder->getImageSize());
+        decoder->setImagePoolSize (*newCapacity + imagesHeldBeyondTheQueue);
+    }
 
     VideoFrame decoded { decoder->getFrameImage(), decoder->getFrameTime(), decoder->getFrameDuration() };
     {
+        // The frame was decoded while the queue had room: a capacity made
+        // smaller by the new size applies from the next one.
         const std::lock_guard<std::mutex> guard (lock);
-        if (frameGeneration != generation || ! queue.push (std::move (decoded)))
+        const bool queued = frameGeneration == generation && queue.push (std::move (decoded));
+
+        if (newCapacity.has_value())
+            queue.setCapacity (*newCapacity);
+
+        if (! queued)
             return;
     }
 
@@ -114,11 +158,14 @@ void VideoDecodeThread::markEnd (uint64_t frameGeneration)
     {
         atEnd = true;
         endTime = decoder->getEndOfLastFrame();
+        cutShort = decoder->isCutShort();
     }
 }
 
 void VideoDecodeThread::run()
 {
+    platform::makeCurrentThreadMoreUrgent (urgency);
+
     uint64_t frameGeneration = 0;
     double skippedStretch = 0.0;
 

@@ -14,8 +14,10 @@
 
 /**
     Decodes a video ahead of its presentation on a thread of its own and
-    keeps the next few frames in a small queue, so that memory stays bounded
-    whatever the video's length. While the clock runs and the decoder falls
+    keeps the next frames, converted to images, in a queue as deep as its
+    QueueDepth allows, so that a decode thread the system holds back for a
+    while still delivers in time and memory stays bounded whatever the
+    video's length. While the clock runs and the decoder falls
     behind it, frames that are already late are skipped before conversion
     (at most a quarter of a second in a row, so the picture still moves).
 
@@ -31,6 +33,21 @@
 class VideoDecodeThread final
 {
 public:
+    /** How far ahead frames are decoded and converted: `seconds` of video,
+        at least `minimumFrames`, but no more frames than `maximumBytes` of
+        images hold at the size they are made. */
+    struct QueueDepth
+    {
+        double seconds = 0.2;
+        size_t maximumBytes = size_t { 32 } << 20;
+        size_t minimumFrames = 4;
+    };
+
+    /** Nice levels by which the decode thread (and FFmpeg's threads that
+        decode with it, see platform::ScopedUrgentThread) is more urgent than
+        the rest of the program, as far as the system allows it. */
+    static constexpr int urgency = 5;
+
     /** Starts decoding from where `decoder` stands (after its current
         frame). `clock` must outlive this object. A frame is late, and
         skipped or replaced, once the frame after it has been due for longer
@@ -38,7 +55,7 @@ public:
     VideoDecodeThread (std::unique_ptr<VideoDecoder> decoder,
                        const PlaybackClock& clock,
                        std::function<void()> onFrameQueued,
-                       size_t queueCapacity = 4,
+                       QueueDepth depth,
                        double lateAllowance = 0.0);
 
     /** Stops the decode thread and waits for it. */
@@ -60,6 +77,14 @@ public:
         end of the stream since the last seek; negative before that. */
     double getEndTime() const;
 
+    /** True once the decoder has reached the end since the last seek and
+        found the picture cut short of the length the file states (see
+        VideoDecoder::isCutShort): the picture ends at getEndTime(). */
+    bool isCutShort() const;
+
+    /** How many converted frames may wait at the size they are made now. */
+    size_t getQueueCapacity() const;
+
     /** Frames decoded but never shown: skipped while late or superseded in
         the queue. */
     int getDroppedFrameCount() const noexcept { return droppedFrames.load(); }
@@ -75,10 +100,12 @@ private:
     bool isLate() const;
     void publish (uint64_t frameGeneration);
     void markEnd (uint64_t frameGeneration);
+    size_t capacityFor (juce::Rectangle<int> imageSize) const;
 
     std::unique_ptr<VideoDecoder> decoder;
     const PlaybackClock& clock;
     std::function<void()> onFrameQueued;
+    const QueueDepth depth;
     const double lateAllowance;
 
     mutable std::mutex lock;
@@ -87,7 +114,7 @@ private:
     std::optional<double> pendingSeek;
     std::optional<juce::Rectangle<int>> pendingImageSize;
     uint64_t generation = 0;
-    bool atEnd = false, exitRequested = false;
+    bool atEnd = false, cutShort = false, exitRequested = false;
     double endTime = -1.0;
 
     std::atomic<int> droppedFrames { 0 }, skippedLateFrames { 0 };

@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/UserFolders.h"
 
 extern "C"
@@ -20,10 +21,6 @@ namespace
 constexpr const char* fileNotFoundText = "File not found";
 constexpr const char* invalidFormatText = "Invalid file format";
 constexpr const char* unsupportedStreamText = "Unsupported stream";
-
-// Conversions reuse images the caller has released; a few more than the
-// playback queue holds keeps allocation out of steady playback.
-constexpr size_t imagePoolSize = 12;
 
 // A target this little ahead of the current frame (seconds) is reached by
 // decoding on, which costs less than a seek back to the key frame.
@@ -193,8 +190,12 @@ juce::Result VideoDecoder::openStreams()
 
     // Frame threading keeps a picture in flight per thread; very large
     // pictures get fewer threads so the decoder's memory stays modest.
+    // Frame threads decode several frames at once, each on a core of its
+    // own, which keeps 4K playing at its frame rate; slice threads help
+    // codecs and streams that have no frame threading.
     const auto cores = std::max (1, juce::SystemStats::getNumCpus());
     codec->thread_count = bestPixels > 3840LL * 2160LL ? std::min (2, cores) : std::min (8, cores);
+    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (! decoderWorkerThreadsAllowed)
         codec->thread_count = 1;
 
@@ -268,7 +269,12 @@ juce::Result VideoDecoder::openStreams()
     if (aspect.num > 0 && aspect.den > 0)
         displayWidth = std::max (1, juce::roundToInt (parameters->width * av_q2d (aspect)));
 
-    displaySize = { displayWidth, parameters->height };
+    // Frames are turned upright as the stream's display matrix says.
+    size_t matrixSize = 0;
+    const auto* matrix = av_stream_get_side_data (stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+    orientation = PictureOrientation::fromDisplayMatrix (matrixSize >= 9 * sizeof (int32_t) ? reinterpret_cast<const int32_t*> (matrix) : nullptr);
+
+    displaySize = orientation.turnSize ({ displayWidth, parameters->height });
 
     imageSize = fitIntoLimits (requestedImageSize.isEmpty() ? displaySize : requestedImageSize);
 
@@ -309,6 +315,18 @@ bool VideoDecoder::receiveFrame (AVFrame& into)
 
         av_packet_unref (packet.get());
     }
+}
+
+bool VideoDecoder::isCutShort() const
+{
+    if (! decoderDrained)
+        return false;
+
+    // Frame times count from the file's first timestamp, the stream's
+    // length from its own.
+    const auto* stream = format->streams[streamIndex];
+    const auto streamStart = stream->start_time != AV_NOPTS_VALUE ? static_cast<double> (stream->start_time - originTimestamp) * timeBase : 0.0;
+    return ffmpeg::endsShortOfStatedLength (*format, *stream, lastFrameEnd - streamStart);
 }
 
 double VideoDecoder::timeOf (const AVFrame& decoded) const
@@ -519,9 +537,10 @@ juce::Image VideoDecoder::getFrameImage()
         return {};
 
     const auto sourceFormat = static_cast<AVPixelFormat> (frame->format);
+    const auto storedSize = orientation.turnSize (imageSize);
     scaler.reset (sws_getCachedContext (scaler.release(),
                                         frame->width, frame->height, sourceFormat,
-                                        imageSize.getWidth(), imageSize.getHeight(),
+                                        storedSize.getWidth(), storedSize.getHeight(),
                                         imageFormat == juce::Image::RGB ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (scaler == nullptr)
@@ -540,14 +559,30 @@ juce::Image VideoDecoder::getFrameImage()
     }
 
     auto image = makeImage();
+
+    // A turned picture is scaled as stored, then turned upright.
+    if (orientation.isUpright())
     {
-        // juce::PixelARGB is stored B, G, R, A in memory on this platform,
-        // juce::PixelRGB B, G, R.
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
-        int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
-        sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);
+        scaleInto (image);
+    }
+    else
+    {
+        if (storedImage.getBounds() != storedSize || storedImage.getFormat() != imageFormat)
+            storedImage = juce::Image (imageFormat, storedSize.getWidth(), storedSize.getHeight(), false, juce::SoftwareImageType());
+
+        scaleInto (storedImage);
+        orientation.apply (storedImage, image);
     }
 
     return image;
+}
+
+void VideoDecoder::scaleInto (juce::Image& image)
+{
+    // juce::PixelARGB is stored B, G, R, A in memory on this platform,
+    // juce::PixelRGB B, G, R.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
+    int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
+    sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/video/PictureOrientation.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -14,6 +16,10 @@
     frames in order, seeks to the frame on screen at a given time and turns a
     frame into a juce::Image (ARGB or RGB, at a chosen size within a maximum
     size), so that a player can have each frame made at the size it shows it.
+
+    Pictures are shown upright: a stream whose display matrix turns or
+    mirrors its frames (portrait video from a phone) has them turned while
+    they are converted, and every size here is the upright one.
 
     Times are seconds on the video's own timeline: 0 is the earliest
     timestamp in the file, so a file whose timestamps begin at 10 s (or at
@@ -58,7 +64,8 @@ public:
         end of its longest stream; 0 when the file does not say. */
     double getDuration() const noexcept { return duration; }
 
-    /** The size the picture is meant to be shown at, pixel shape applied. */
+    /** The size the picture is meant to be shown at, pixel shape and
+        display matrix applied (a quarter turn swaps the sides). */
     juce::Rectangle<int> getDisplaySize() const noexcept { return displaySize; }
 
     /** The size of the images getFrameImage() returns. */
@@ -77,6 +84,11 @@ public:
 
     /** The stream's average frame rate, 0 when unknown. */
     double getFrameRate() const noexcept { return frameRate; }
+
+    /** How many images getFrameImage() keeps for reuse (12 at first): a
+        few more than its caller holds at once keeps allocation out of
+        steady playback. */
+    void setImagePoolSize (size_t images) noexcept { imagePoolSize = std::max<size_t> (1, images); }
 
     /** Decodes the next frame, which becomes the current one. Returns false
         at the end of the stream; a read error also ends the stream. */
@@ -100,6 +112,11 @@ public:
         returned false this is where the stream's picture ends. */
     double getEndOfLastFrame() const noexcept { return lastFrameEnd; }
 
+    /** True once decoding has reached the end of the stream well before
+        the length the file's index states: the file is damaged (cut short),
+        and its picture ends at getEndOfLastFrame(). */
+    bool isCutShort() const;
+
     /** The current frame as an opaque image of getImageSize() and
         getImageFormat(). Images the caller has let go of are reused, so
         conversions do not allocate once playback runs at one size. Returns a
@@ -122,6 +139,7 @@ private:
     double durationOf (const AVFrame& decoded) const;
     void takeFrame (AVFrame& decoded);
     juce::Image makeImage();
+    void scaleInto (juce::Image& image);
     juce::Rectangle<int> fitIntoLimits (juce::Rectangle<int> size) const;
     static int interruptCallback (void* opaque);
 
@@ -132,6 +150,9 @@ private:
     ffmpeg::PacketPtr packet;
     ffmpeg::FramePtr frame, lookahead;
     std::vector<juce::Image> imagePool;
+    size_t imagePoolSize = 12;
+    juce::Image storedImage; // a turned picture scaled as stored, before it is turned
+    PictureOrientation orientation;
 
     int streamIndex = -1;
     double timeBase = 0.0;

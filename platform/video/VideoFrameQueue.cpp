@@ -7,6 +7,11 @@ VideoFrameQueue::VideoFrameQueue (size_t maximumFrames)
 {
 }
 
+void VideoFrameQueue::setCapacity (size_t maximumFrames) noexcept
+{
+    capacity = std::max<size_t> (1, maximumFrames);
+}
+
 bool VideoFrameQueue::push (VideoFrame frame)
 {
     if (isFull())

@@ -29,6 +29,11 @@ public:
     size_t size() const noexcept { return frames.size(); }
     bool isEmpty() const noexcept { return frames.empty(); }
     bool isFull() const noexcept { return frames.size() >= capacity; }
+    size_t getCapacity() const noexcept { return capacity; }
+
+    /** Changes how many frames the queue takes (at least 1); frames queued
+        beyond a smaller capacity stay until they are taken. */
+    void setCapacity (size_t maximumFrames) noexcept;
 
     /** Appends a frame; false, and nothing queued, when the queue is full.
         Frames are expected in time order. */

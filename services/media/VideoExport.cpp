@@ -1,6 +1,7 @@
 #include "VideoExport.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/UserFolders.h"
 
@@ -16,7 +17,10 @@ extern "C"
 }
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace
@@ -82,12 +86,12 @@ struct MergeResources
     anything else thrown (by the progress callback) passes through. */
 struct MergeFailure
 {
-    const char* message;
+    std::string message;
 };
 
-[[noreturn]] void fail (const char* message)
+[[noreturn]] void fail (std::string message)
 {
-    throw MergeFailure { message };
+    throw MergeFailure { std::move (message) };
 }
 
 /** The messages of one stage of the audio path; the same failures are told
@@ -133,6 +137,25 @@ constexpr StageMessages resamplerDrainStage {
     "Error receiving packet from encoder during drain",
 };
 
+/** Codecs the usual players read from an MP4 file. The container takes
+    more (Motion JPEG, MPEG-2, PNG), but many players refuse those. */
+bool isWidelyPlayedInMp4 (AVCodecID codec)
+{
+    constexpr AVCodecID played[] = { AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_AV1, AV_CODEC_ID_VP9 };
+    return std::find (std::begin (played), std::end (played), codec) != std::end (played);
+}
+
+std::string codecLabel (AVCodecID codec)
+{
+    const auto* descriptor = avcodec_descriptor_get (codec);
+    if (descriptor == nullptr)
+        return "of an unknown kind";
+
+    // "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10" reads as "H.264".
+    const std::string name = descriptor->long_name != nullptr ? descriptor->long_name : descriptor->name;
+    return name.substr (0, std::min (name.find (" / "), name.find (" (")));
+}
+
 const AVStream* firstStreamOfType (const AVFormatContext* context, AVMediaType type)
 {
     for (unsigned int i = 0; i < context->nb_streams; ++i)
@@ -170,8 +193,12 @@ AVSampleFormat chooseSampleFormat (const AVCodec* codec)
 class VideoMerger
 {
 public:
-    VideoMerger (const char* video, const char* audio, const char* out, std::function<void (double)> callback)
-        : videoPath (video), audioPath (audio), outputPath (out), progress (std::move (callback))
+    /** The new file goes into a temporary that `output` holds once the
+        export gets that far; it outlives the merger, so the file is closed
+        before the caller puts it in place. */
+    VideoMerger (const char* video, const char* audio, const char* out,
+                 std::optional<FileReplacement>& output, std::function<void (double)> callback)
+        : videoPath (video), audioPath (audio), outputPath (out), replacement (output), progress (std::move (callback))
     {
     }
 
@@ -186,18 +213,18 @@ private:
     //==============================================================================
     void setUp()
     {
-        av_log_set_level (AV_LOG_ERROR);
-
         if ((res.packet = av_packet_alloc()) == nullptr)
             fail ("Could not allocate packet");
 
-        if (avformat_open_input (&res.videoInput, videoPath, nullptr, nullptr) < 0)
+        // FFmpeg would wait forever on a named pipe and read a device
+        // without end; only regular files are media here.
+        if (! platform::fileExists (videoPath) || avformat_open_input (&res.videoInput, videoPath, nullptr, nullptr) < 0)
             fail ("Could not open input video");
 
         if (avformat_find_stream_info (res.videoInput, nullptr) < 0)
             fail ("Failed to find video stream info");
 
-        if (avformat_open_input (&res.audioInput, audioPath, nullptr, nullptr) < 0)
+        if (! platform::fileExists (audioPath) || avformat_open_input (&res.audioInput, audioPath, nullptr, nullptr) < 0)
             fail ("Could not open input audio");
 
         if (avformat_find_stream_info (res.audioInput, nullptr) < 0)
@@ -225,6 +252,8 @@ private:
 
         outputVideo->codecpar->codec_tag = 0;
         outputVideo->time_base = videoStream->time_base;
+        checkContainerTakesPicture();
+        copyPictureSideData();
 
         openDecoder();
         openEncoder();
@@ -237,9 +266,7 @@ private:
 
         outputAudio->time_base = res.encoder->time_base;
 
-        if ((res.output->oformat->flags & AVFMT_NOFILE) == 0
-            && avio_open (&res.output->pb, outputPath, AVIO_FLAG_WRITE) < 0)
-            fail (outputFailure);
+        openOutputFile();
 
         if (avformat_write_header (res.output, nullptr) < 0)
             fail ("Error writing header");
@@ -268,6 +295,69 @@ private:
 
         if ((res.fifo = av_audio_fifo_alloc (res.encoder->sample_fmt, encoderChannels(), 10 * frameSize)) == nullptr)
             fail ("Could not allocate AVAudioFifo");
+    }
+
+    /** Refuses, before anything is written, a picture that the container
+        cannot hold or that the usual players do not read from it: the
+        picture is copied as it is, never converted. */
+    void checkContainerTakesPicture() const
+    {
+        const auto codec = videoStream->codecpar->codec_id;
+        const auto* container = res.output->oformat;
+        const bool isMp4 = std::strcmp (container->name, "mp4") == 0 || std::strcmp (container->name, "ipod") == 0;
+
+        std::string reason;
+        if (avformat_query_codec (container, codec, FF_COMPLIANCE_NORMAL) == 0)
+            reason = "which the " + containerLabel() + " format cannot carry";
+        else if (isMp4 && ! isWidelyPlayedInMp4 (codec))
+            reason = "which most players cannot play from an " + containerLabel() + " file";
+        else
+            return;
+
+        fail ("This video's picture is " + codecLabel (codec) + ", " + reason
+              + ". The export copies the picture as it is, without converting it.");
+    }
+
+    /** The file's extension as users name the format: "MP4". */
+    std::string containerLabel() const
+    {
+        const auto extension = juce::File (juce::String::fromUTF8 (outputPath)).getFileExtension().substring (1);
+        return (extension.isNotEmpty() ? extension.toUpperCase() : juce::String (res.output->oformat->name).toUpperCase()).toStdString();
+    }
+
+    /** What players need to show the picture as the source does: its
+        rotation and mirroring above all (portrait video from phones is
+        stored as landscape frames and a display matrix). */
+    void copyPictureSideData()
+    {
+        for (int i = 0; i < videoStream->nb_side_data; ++i)
+        {
+            const auto& side = videoStream->side_data[i];
+            auto* copy = av_stream_new_side_data (outputVideo, side.type, side.size);
+            if (copy == nullptr)
+                fail ("Failed to copy video codec parameters");
+
+            std::memcpy (copy, side.data, side.size);
+        }
+    }
+
+    /** The output's file: a hidden temporary beside it, which replaces it
+        only once complete (see mergeVideoAndAudio). */
+    void openOutputFile()
+    {
+        replacement.emplace (juce::File (juce::String::fromUTF8 (outputPath)));
+        if (! replacement->isReady())
+            fail (outputFailure);
+
+        const auto temporaryPath = replacement->getTemporaryFile().getFullPathName();
+        av_free (res.output->url);
+        res.output->url = av_strdup (temporaryPath.toRawUTF8());
+        if (res.output->url == nullptr)
+            fail (outputFailure);
+
+        if ((res.output->oformat->flags & AVFMT_NOFILE) == 0
+            && avio_open (&res.output->pb, temporaryPath.toRawUTF8(), AVIO_FLAG_WRITE) < 0)
+            fail (outputFailure);
     }
 
     void openDecoder()
@@ -356,20 +446,28 @@ private:
     {
         const auto result = av_read_frame (res.videoInput, res.packet);
         if (result == AVERROR_EOF)
+        {
+            checkPictureIsWhole();
             return true;
+        }
 
+        // A read error midway is a damaged file too: the copy would end there.
         if (result < 0)
-            fail ("Error reading video input");
+            failAsDamaged();
 
         if (res.packet->stream_index == videoStream->index)
         {
+            // Timed from the picture's first moment: some containers
+            // (MPEG-TS, edited MP4) do not start the clock at zero.
+            const auto start = videoStream->start_time != AV_NOPTS_VALUE ? videoStream->start_time : 0;
+            const auto timeBase = av_q2d (videoStream->time_base);
+            const auto timestamp = res.packet->pts != AV_NOPTS_VALUE ? res.packet->pts : res.packet->dts;
+
+            if (timestamp != AV_NOPTS_VALUE)
+                pictureEnd = std::max (pictureEnd, static_cast<double> (timestamp - start + std::max<int64_t> (0, res.packet->duration)) * timeBase);
+
             if (duration > 0 && res.packet->pts != AV_NOPTS_VALUE)
-            {
-                // Timed from the picture's first moment: some containers
-                // (MPEG-TS, edited MP4) do not start the clock at zero.
-                const auto start = videoStream->start_time != AV_NOPTS_VALUE ? videoStream->start_time : 0;
-                reportProgress (static_cast<double> (res.packet->pts - start) * av_q2d (videoStream->time_base) / duration);
-            }
+                reportProgress (static_cast<double> (res.packet->pts - start) * timeBase / duration);
 
             av_packet_rescale_ts (res.packet, videoStream->time_base, outputVideo->time_base);
             res.packet->stream_index = 0;
@@ -383,6 +481,26 @@ private:
 
         av_packet_unref (res.packet);
         return false;
+    }
+
+    /** A file cut short whose index is intact (an MP4 with its index at the
+        front) reads to its end without an error, but its packets stop
+        before the length the index states. */
+    void checkPictureIsWhole() const
+    {
+        if (ffmpeg::endsShortOfStatedLength (*res.videoInput, *videoStream, pictureEnd))
+            failAsDamaged();
+    }
+
+    [[noreturn]] void failAsDamaged() const
+    {
+        const auto stated = ffmpeg::statedLength (*res.videoInput, *videoStream);
+        auto text = juce::String ("The video file is damaged: its picture ends at ") + juce::String (pictureEnd, 2) + " s";
+
+        if (stated > pictureEnd)
+            text << " of " << juce::String (stated, 2) << " s";
+
+        fail ((text + ".").toStdString());
     }
 
     /** Decodes one packet of the sound and encodes what it gives; true at the
@@ -584,6 +702,7 @@ private:
     const char* videoPath;
     const char* audioPath;
     const char* outputPath;
+    std::optional<FileReplacement>& replacement;
     std::function<void (double)> progress;
 
     // Declared before the resources, so released after them.
@@ -596,6 +715,7 @@ private:
     AVStream* outputAudio = nullptr;
 
     double duration = 0.0; // seconds; 0 when unknown
+    double pictureEnd = 0.0; // where the picture copied so far ends, seconds from its start
     double lastReported = -1.0;
     int frameSize = 1024;
     int channelCount = 2;
@@ -608,34 +728,23 @@ MergeResult mergeVideoAndAudio (const char* videoPath,
                                 const char* outputPath,
                                 std::function<void (double)> progress)
 {
-    // FFmpeg would wait forever on a named pipe and read a device without
-    // end; only regular files are media here.
-    if (! platform::fileExists (videoPath))
-        return { false, "Could not open input video" };
-
-    if (! platform::fileExists (audioPath))
-        return { false, "Could not open input audio" };
+    av_log_set_level (AV_LOG_ERROR);
 
     // The export goes into a hidden file beside the output, which replaces
     // the output only once it is complete: a failure part-way leaves an
     // earlier export of that name as it was.
-    FileReplacement replacement (juce::File (juce::String::fromUTF8 (outputPath)));
-
-    if (! replacement.isReady())
-        return { false, outputFailure };
-
-    const auto temporaryPath = replacement.getTemporaryFile().getFullPathName().toStdString();
+    std::optional<FileReplacement> replacement;
 
     try
     {
-        VideoMerger (videoPath, audioPath, temporaryPath.c_str(), progress).run();
+        VideoMerger (videoPath, audioPath, outputPath, replacement, progress).run();
     }
     catch (const MergeFailure& failure)
     {
         return { false, failure.message };
     }
 
-    if (! replacement.commit())
+    if (! replacement.has_value() || ! replacement->commit())
         return { false, outputFailure };
 
     if (progress)

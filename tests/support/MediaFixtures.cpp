@@ -93,6 +93,26 @@ bool makeSineWav (const juce::File& file, double sampleRate, int channels, int64
                                 bitsPerSample);
 }
 
+bool makeWavWithFormatTag (const juce::File& file, int formatTag)
+{
+    constexpr int channels = 2, rate = 44100, bytesPerFrame = 4, dataBytes = 4000;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + 16 + 8 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (static_cast<short> (formatTag));
+    out.writeShort (channels);
+    out.writeInt (rate);
+    out.writeInt (rate * bytesPerFrame);
+    out.writeShort (bytesPerFrame);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    out.writeRepeatedByte (0, dataBytes);
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
 juce::File makeScratchFolder()
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("media", {}, false);

@@ -45,6 +45,10 @@ bool makeMedia (const juce::File& file, const MediaSpec& spec);
 bool makeSineWav (const juce::File& file, double sampleRate, int channels, int64_t lengthInSamples,
                   int bitsPerSample = 16);
 
+/** Writes a WAV file of silence whose format chunk names `formatTag` as
+    its codec (one no decoder knows, for example). */
+bool makeWavWithFormatTag (const juce::File& file, int formatTag);
+
 /** A fresh folder for one test's files, inside the test's temporary folder. */
 juce::File makeScratchFolder();
 } // namespace testmedia

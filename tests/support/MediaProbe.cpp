@@ -98,6 +98,15 @@ MediaSummary probeMedia (const juce::File& file)
         stream.channels = parameters->ch_layout.nb_channels;
         stream.width = parameters->width;
         stream.height = parameters->height;
+
+        size_t matrixSize = 0;
+        if (const auto* matrix = av_stream_get_side_data (input->streams[i], AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+            matrix != nullptr && matrixSize >= 9 * sizeof (int32_t))
+        {
+            const auto* values = reinterpret_cast<const int32_t*> (matrix);
+            stream.displayMatrix.assign (values, values + 9);
+        }
+
         summary.streams.push_back (stream);
 
         DecoderPtr decoder;

@@ -31,6 +31,10 @@ struct StreamSummary
     int channels = 0;
     int width = 0;
     int height = 0;
+
+    /** The stream's display matrix (nine values), empty without one. */
+    std::vector<int32_t> displayMatrix;
+
     std::vector<PacketSummary> packets;
 
     /** What decoding the whole stream gave: frames (video) or samples per

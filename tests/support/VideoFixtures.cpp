@@ -80,6 +80,42 @@ juce::File makeCountingVideo (const juce::File& folder, const CountingVideo& vid
     return runFfmpeg (arguments) ? file : juce::File();
 }
 
+juce::File makeTurnedVideo (const juce::File& folder, int rotateTag)
+{
+    const auto stored = folder.getChildFile ("stored-upright.mp4");
+    if (! stored.existsAsFile()
+        && ! runFfmpeg ({ "-f", "lavfi", "-i",
+                          "color=c=blue:s=160x90:r=25:d=0.4"
+                          ",drawbox=x=0:y=0:w=40:h=30:color=red:t=fill"
+                          ",drawbox=x=120:y=0:w=40:h=30:color=lime:t=fill"
+                          ",drawbox=x=0:y=60:w=40:h=30:color=white:t=fill",
+                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", stored.getFullPathName() }))
+        return {};
+
+    // ffmpeg writes the tag only when it copies the stream.
+    const auto file = folder.getChildFile ("turned-" + juce::String (rotateTag) + ".mp4");
+    juce::StringArray arguments { "-i", stored.getFullPathName(), "-c", "copy" };
+    if (rotateTag != 0)
+        arguments.addArray ({ "-metadata:s:v:0", "rotate=" + juce::String (rotateTag) });
+    arguments.add (file.getFullPathName());
+
+    return runFfmpeg (arguments) ? file : juce::File();
+}
+
+char turnedVideoColour (juce::Colour colour)
+{
+    const auto r = colour.getRed(), g = colour.getGreen(), b = colour.getBlue();
+    if (r > 180 && g < 90 && b < 90)
+        return 'r';
+    if (g > 180 && r < 90 && b < 90)
+        return 'g';
+    if (r > 180 && g > 180 && b > 180)
+        return 'w';
+    if (b > 180 && r < 90 && g < 90)
+        return 'b';
+    return '?';
+}
+
 int readVideoFrameCounter (const juce::Image& image, juce::Rectangle<int> area)
 {
     if (! image.isValid())

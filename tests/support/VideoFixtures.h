@@ -50,6 +50,17 @@ double countingFrameTime (const CountingVideo& video, int index);
     (frame 0 before the start, the last frame past the end). */
 int countingFrameAt (const CountingVideo& video, double seconds, int frameCount = -1);
 
+/** A 160 x 90 H.264 MP4 of 0.4 s whose stored frames are blue with a red
+    box in the top-left corner, a green one top-right and a white one
+    bottom-left (each 40 x 30), its picture stream tagged "rotate" with
+    `rotateTag` degrees, which ffmpeg writes as the stream's display matrix
+    (none for 0). Invalid juce::File (with a test failure) when ffmpeg fails. */
+juce::File makeTurnedVideo (const juce::File& folder, int rotateTag);
+
+/** The colour of a corner box of makeTurnedVideo(): 'r', 'g', 'w' or 'b'
+    (the blue ground); '?' for anything else. */
+char turnedVideoColour (juce::Colour colour);
+
 /** Reads the frame index drawn in `area` of `image` (the whole image when
     empty); -1 when the bars cannot be read. */
 int readVideoFrameCounter (const juce::Image& image, juce::Rectangle<int> area = {});

@@ -210,6 +210,47 @@ TEST (LinuxVideoComponent, PlayingToTheEndReportsStartedThenStoppedAtPositionZer
     }
 }
 
+TEST (LinuxVideoComponent, ADamagedVideoPlaysTheFramesThereAreAndEndsWithTheLast)
+{
+    // Its index, at the front, states 10 s; the file is cut at a fifth.
+    const auto folder = testmedia::makeScratchFolder();
+    const auto counted = testmedia::makeCountingVideo (folder, countingH264(), 250);
+    const auto indexFirst = folder.getChildFile ("index-first.mp4");
+    ASSERT_TRUE (testmedia::runFfmpeg ({ "-i", counted.getFullPathName(), "-c", "copy", "-movflags", "+faststart", indexFirst.getFullPathName() }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (indexFirst.loadFileAsData (bytes));
+    const auto cut = folder.getChildFile ("cut.mp4");
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 5));
+
+    LinuxVideoComponent video;
+    ReportLog log (video);
+    ASSERT_TRUE (video.load (urlOf (cut)).wasOk());
+    EXPECT_NEAR (video.getVideoDuration(), 10.0, 0.05);
+
+    video.play();
+    double furthest = 0.0;
+    int lastShown = -1;
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                if (video.isPlaying())
+                                {
+                                    furthest = std::max (furthest, video.getPlayPosition());
+                                    lastShown = std::max (lastShown, shownCounter (video));
+                                }
+                                return log.events.size() >= 2;
+                            },
+                            30000));
+
+    EXPECT_EQ (log.events, (std::vector<std::string> { "started", "stopped" }));
+    EXPECT_EQ (video.getPlayPosition(), 0.0);
+    EXPECT_GT (lastShown, 10);
+
+    // Ended with the picture, near 2 s, long before the 10 s stated (the
+    // margin is for a machine too busy to run the timer in time).
+    EXPECT_LT (furthest, 6.0);
+    EXPECT_GT (furthest, lastShown / 25.0);
+}
+
 TEST (LinuxVideoComponent, StopPausesWhereItIsAndEachChangeIsReportedOnce)
 {
     const auto folder = testmedia::makeScratchFolder();
@@ -338,6 +379,49 @@ TEST (LinuxVideoComponent, PaintsThePictureFittedWithBlackBars)
         video.paintEntireComponent (g, false);
     }
     EXPECT_EQ (empty.getPixelAt (20, 15), juce::Colour (juce::Colours::black));
+}
+
+TEST (LinuxVideoComponent, APortraitVideoFromAPhoneIsShownUpright)
+{
+    // Stored as 160 x 90 frames with a quarter turn clockwise in its
+    // display matrix, as a phone held upright records.
+    const auto folder = testmedia::makeScratchFolder();
+    LinuxVideoComponent video;
+    video.setSize (320, 180);
+    ASSERT_TRUE (video.load (urlOf (testmedia::makeTurnedVideo (folder, 270))).wasOk());
+    EXPECT_EQ (video.getVideoNativeSize(), juce::Rectangle<int> (90, 160));
+
+    const auto picture = LinuxVideoComponent::fitPicture ({ 90, 160 }, video.getLocalBounds());
+    EXPECT_EQ (picture, juce::Rectangle<int> (109, 0, 101, 180));
+
+    // Paused and playing: the first picture and those the decode thread makes.
+    for (const bool playing : { false, true })
+    {
+        SCOPED_TRACE (playing ? "playing" : "paused");
+        if (playing)
+        {
+            video.play();
+            ASSERT_TRUE (pumpUntil ([&] { return video.getPresentedFrameCount() >= 3; }));
+            video.stop();
+        }
+
+        EXPECT_EQ (video.getCurrentFrame().getBounds(), picture.withZeroOrigin());
+
+        juce::Image canvas (juce::Image::ARGB, 320, 180, true);
+        {
+            juce::Graphics g (canvas);
+            video.paintEntireComponent (g, false);
+        }
+
+        const auto colourAt = [&] (int x, int y) { return testmedia::turnedVideoColour (canvas.getPixelAt (x, y)); };
+        const auto inner = picture.reduced (8);
+        EXPECT_EQ (colourAt (inner.getX(), inner.getY()), 'w');
+        EXPECT_EQ (colourAt (inner.getRight(), inner.getY()), 'r');
+        EXPECT_EQ (colourAt (inner.getX(), inner.getBottom()), 'b');
+        EXPECT_EQ (colourAt (inner.getRight(), inner.getBottom()), 'g');
+        EXPECT_EQ (canvas.getPixelAt (50, 90), juce::Colour (juce::Colours::black));
+        EXPECT_EQ (canvas.getPixelAt (270, 90), juce::Colour (juce::Colours::black));
+    }
 }
 
 TEST (LinuxVideoComponent, ClosingReplacingOrDeletingWhilePlayingStopsCleanly)

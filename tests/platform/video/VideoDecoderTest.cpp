@@ -351,3 +351,136 @@ TEST (VideoDecoder, MakesImagesAtTheSizeAndFormatAskedFor)
         }
     }
 }
+
+TEST (VideoDecoder, TurnsPicturesUprightAsTheirDisplayMatrixSays)
+{
+    // The colours at the shown picture's corners: top-left, top-right,
+    // bottom-left, bottom-right. ffmpeg takes a "rotate" tag of 90 as a
+    // quarter turn counterclockwise on screen; a phone held upright writes
+    // the clockwise one, as the tag 270 here.
+    struct Case
+    {
+        int rotateTag;
+        juce::Rectangle<int> shownSize;
+        const char* corners;
+    };
+
+    const Case cases[] = {
+        { 0, { 160, 90 }, "rgwb" },
+        { 90, { 90, 160 }, "gbrw" },
+        { 180, { 160, 90 }, "bwgr" },
+        { 270, { 90, 160 }, "wrbg" },
+    };
+
+    const auto folder = testmedia::makeScratchFolder();
+
+    const auto cornersOf = [] (const juce::Image& image)
+    {
+        const auto w = image.getWidth(), h = image.getHeight();
+        const auto inX = std::max (1, w / 16), inY = std::max (1, h / 16);
+        std::string corners;
+        for (const auto& point : { juce::Point<int> (inX, inY), { w - 1 - inX, inY }, { inX, h - 1 - inY }, { w - 1 - inX, h - 1 - inY } })
+            corners += testmedia::turnedVideoColour (image.getPixelAt (point.x, point.y));
+        return corners;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("rotate tag " + std::to_string (c.rotateTag));
+        const auto file = testmedia::makeTurnedVideo (folder, c.rotateTag);
+        ASSERT_TRUE (file.existsAsFile());
+
+        // ffmpeg's own decoding turns the picture too: both agree.
+        const auto reference = folder.getChildFile ("reference.rgb");
+        ASSERT_TRUE (testmedia::runFfmpeg ({ "-i", file.getFullPathName(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", reference.getFullPathName() }));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (reference.loadFileAsData (bytes));
+        ASSERT_EQ (bytes.getSize(), static_cast<size_t> (c.shownSize.getWidth() * c.shownSize.getHeight() * 3));
+        juce::Image referenceImage (juce::Image::RGB, c.shownSize.getWidth(), c.shownSize.getHeight(), false);
+        for (int y = 0; y < c.shownSize.getHeight(); ++y)
+            for (int x = 0; x < c.shownSize.getWidth(); ++x)
+            {
+                const auto* rgb = static_cast<const uint8_t*> (bytes.getData()) + 3 * (y * c.shownSize.getWidth() + x);
+                referenceImage.setPixelAt (x, y, juce::Colour (rgb[0], rgb[1], rgb[2]));
+            }
+
+        EXPECT_EQ (cornersOf (referenceImage), c.corners);
+
+        for (const auto asked : { juce::Rectangle<int>(), c.shownSize / 2 })
+        {
+            SCOPED_TRACE ("asked for " + asked.toString());
+            VideoDecoder decoder;
+            decoder.setImageSize (asked);
+            ASSERT_TRUE (decoder.open (file).wasOk());
+            EXPECT_EQ (decoder.getDisplaySize(), c.shownSize);
+
+            // Every frame, the first decoded and the ones after a seek.
+            for (const auto step : { 0, 1, 2 })
+            {
+                ASSERT_TRUE (step == 2 ? decoder.seek (0.2) : decoder.nextFrame());
+                const auto image = decoder.getFrameImage();
+                EXPECT_EQ (image.getBounds(), asked.isEmpty() ? c.shownSize : asked);
+                EXPECT_EQ (cornersOf (image), c.corners);
+            }
+        }
+    }
+}
+
+TEST (VideoDecoder, KnowsAFileCutShortOfTheLengthItStates)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto& counting = testmedia::countingVideos()[0];
+    const auto counted = testmedia::makeCountingVideo (folder, counting);
+    const auto indexFirst = makeFile (folder, "index-first.mp4", { "-i", counted.getFullPathName(), "-c", "copy", "-movflags", "+faststart" });
+    const auto avi = testmedia::makeCountingVideo (folder, testmedia::countingVideos()[2]);
+    const auto transportStream = testmedia::makeCountingVideo (folder, testmedia::countingVideos()[4]);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        bool cutShort;
+    };
+
+    const Case cases[] = {
+        { "whole MP4", counted, false },
+        { "whole AVI", avi, false },
+        { "MP4 whose index comes first, cut in the middle", makeTruncatedCopy (indexFirst, "index-first-cut.mp4", 0.5), true },
+        { "picture shorter than its sound", makeFile (folder, "short-picture.mp4", { "-f", "lavfi", "-i", "color=s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=d=3",
+                                                                                   "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac" }), false },
+        // Their readers take the length from what they find, which the cut
+        // moves: these files tell nothing of what is missing.
+        { "AVI cut in the middle", makeTruncatedCopy (avi, "cut.avi", 0.5), false },
+        { "MPEG-TS cut in the middle", makeTruncatedCopy (transportStream, "cut.ts", 0.5), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VideoDecoder decoder;
+        ASSERT_TRUE (decoder.open (c.file).wasOk());
+
+        int frames = 0;
+        double lastFrameTime = 0.0;
+        while (decoder.nextFrame())
+        {
+            EXPECT_FALSE (decoder.isCutShort());
+            lastFrameTime = decoder.getFrameTime();
+            ++frames;
+        }
+
+        ASSERT_GT (frames, 0);
+        EXPECT_EQ (decoder.isCutShort(), c.cutShort);
+
+        // The picture ends with the last frame there is.
+        EXPECT_NEAR (decoder.getEndOfLastFrame(), lastFrameTime + 0.04, 0.002);
+        if (c.cutShort)
+        {
+            EXPECT_LT (decoder.getEndOfLastFrame(), decoder.getDuration() - 0.5);
+        }
+
+        // A seek starts over: nothing is known of the end until it is reached again.
+        ASSERT_TRUE (decoder.seek (0.0));
+        EXPECT_FALSE (decoder.isCutShort());
+    }
+}

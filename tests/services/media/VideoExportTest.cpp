@@ -4,11 +4,19 @@
 #include "support/MediaProbe.h"
 #include "support/FileSizeLimit.h"
 #include "support/NamedPipe.h"
+#include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
+extern "C"
+{
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+}
+
 #include <sys/stat.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -114,6 +122,34 @@ TEST (VideoExport, CopiesThePictureAndEncodesTheMusicAsAac)
     }
 }
 
+TEST (VideoExport, ThePicturesTurnGoesWithItIntoTheExport)
+{
+    // Portrait video from a phone: landscape frames with a turn in the
+    // display matrix, which players apply only when the export keeps it.
+    const auto folder = testmedia::makeScratchFolder();
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 22050));
+
+    for (const auto tag : { 0, 90, 180, 270 })
+    {
+        SCOPED_TRACE ("rotate tag " + std::to_string (tag));
+        const auto video = testmedia::makeTurnedVideo (folder, tag);
+        const auto output = folder.getChildFile ("export.mp4");
+        const auto result = merge (video, music, output);
+        ASSERT_TRUE (result.success) << result.message;
+
+        const auto source = testmedia::probeMedia (video).streams.at (0).displayMatrix;
+        const auto exported = testmedia::probeMedia (output).streams.at (0).displayMatrix;
+        EXPECT_EQ (source.empty(), tag == 0);
+        EXPECT_EQ (exported, source);
+
+        if (! exported.empty())
+        {
+            EXPECT_NEAR (std::remainder (av_display_rotation_get (exported.data()) - tag, 360.0), 0.0, 0.01);
+        }
+    }
+}
+
 TEST (VideoExport, ProgressWithoutAKnownDurationIsOnlyTheEnd)
 {
     const auto folder = testmedia::makeScratchFolder();
@@ -180,40 +216,106 @@ TEST (VideoExport, FailuresReportTheirMessage)
     ASSERT_TRUE (testmedia::makeMedia (silentVideo, { "mpeg4", {} }));
     const auto tooManyChannels = folder.getChildFile ("65_channels.wav");
     ASSERT_TRUE (testmedia::makeSineWav (tooManyChannels, 44100.0, 65, 4410));
+    const auto motionJpeg = folder.getChildFile ("camera.avi");
+    ASSERT_TRUE (testmedia::makeMedia (motionJpeg, { "mjpeg", "pcm_s16le" }));
+    const auto lossless = folder.getChildFile ("archive.mkv");
+    ASSERT_TRUE (testmedia::makeMedia (lossless, { "ffv1", {} }));
+    const auto unknownSound = folder.getChildFile ("unknown_codec.wav");
+    ASSERT_TRUE (testmedia::makeWavWithFormatTag (unknownSound, 0x7777));
 
     struct Case
     {
         const char* name;
         juce::File video, audio, output;
-        const char* message;
-        bool outputCreated;
+        std::string message;
     };
 
     const auto out = folder.getChildFile ("out.mp4");
+    const auto nowhere = folder.getChildFile ("nowhere/out.mp4");
+    const std::string copiedAsItIs = ". The export copies the picture as it is, without converting it.";
+    const std::string mjpegInMp4 = "This video's picture is Motion JPEG, which most players cannot play from an MP4 file" + copiedAsItIs;
+
+    // Where two faults meet, the step that comes first reports: the inputs
+    // before the output, the sound's decoder before the output's file.
     const Case cases[] = {
-        { "missing video", folder.getChildFile ("missing.mp4"), music, out, "Could not open input video", false },
-        { "text named .mp4", text, music, out, "Could not open input video", false },
-        { "missing music", video, folder.getChildFile ("missing.wav"), out, "Could not open input audio", false },
-        { "music as the video", music, music, out, "No video stream in input video", false },
-        { "silent video as the music", video, silentVideo, out, "No audio stream in input audio", false },
-        { "unknown extension", video, music, folder.getChildFile ("out.unknownext"), "Could not create output context", false },
-        { "65-channel music", video, tooManyChannels, out, "Could not open audio encoder", false },
-        { "output folder missing", video, music, folder.getChildFile ("nowhere/out.mp4"), "Could not open output file", false },
-        { "container without pictures", video, music, folder.getChildFile ("out.wav"), "Error writing header", false },
+        { "missing video", folder.getChildFile ("missing.mp4"), music, out, "Could not open input video" },
+        { "text named .mp4", text, music, out, "Could not open input video" },
+        { "missing music", video, folder.getChildFile ("missing.wav"), out, "Could not open input audio" },
+        { "music as the video", music, music, out, "No video stream in input video" },
+        { "silent video as the music", video, silentVideo, out, "No audio stream in input audio" },
+        { "unknown extension", video, music, folder.getChildFile ("out.unknownext"), "Could not create output context" },
+        { "65-channel music", video, tooManyChannels, out, "Could not open audio encoder" },
+        { "output folder missing", video, music, nowhere, "Could not open output file" },
+        { "container without pictures", video, music, folder.getChildFile ("out.wav"),
+          "This video's picture is H.264, which the WAV format cannot carry" + copiedAsItIs },
+        { "Motion JPEG from an AVI file", motionJpeg, music, out, mjpegInMp4 },
+        { "a codec MP4 cannot carry", lossless, music, out,
+          "This video's picture is FFmpeg video codec #1, which the MP4 format cannot carry" + copiedAsItIs },
+        { "music of an unknown codec", video, unknownSound, out, "Input audio decoder not found" },
+        { "missing music, output folder missing", video, folder.getChildFile ("missing.wav"), nowhere, "Could not open input audio" },
+        { "unknown music, output folder missing", video, unknownSound, nowhere, "Input audio decoder not found" },
+        { "65-channel music, output folder missing", video, tooManyChannels, nowhere, "Could not open audio encoder" },
+        { "Motion JPEG, output folder missing", motionJpeg, music, nowhere, mjpegInMp4 },
+        { "text as the video, missing music", text, folder.getChildFile ("missing.wav"), out, "Could not open input video" },
     };
+
+    const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false).size();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // Set on every path, the early refusals included.
+        av_log_set_level (AV_LOG_INFO);
+
         std::vector<double> reports;
         const auto result = merge (c.video, c.audio, c.output, [&reports] (double value) { reports.push_back (value); });
 
         EXPECT_FALSE (result.success);
         EXPECT_EQ (result.message, c.message);
-        EXPECT_EQ (c.output.existsAsFile(), c.outputCreated);
+        EXPECT_EQ (av_log_get_level(), AV_LOG_ERROR);
+        EXPECT_FALSE (c.output.existsAsFile());
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), filesBefore) << "a file was written";
         EXPECT_TRUE (reports.empty());
-        c.output.deleteFile();
     }
+}
+
+TEST (VideoExport, ADamagedVideoIsReportedWithWhereItsPictureEnds)
+{
+    // Cut in the middle with its index at the front: every packet read ends
+    // without an error, but at half the length the index states.
+    const auto folder = testmedia::makeScratchFolder();
+    const auto whole = folder.getChildFile ("whole.mp4");
+    ASSERT_TRUE (testmedia::runFfmpeg ({ "-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-c:v", "libx264", "-preset", "ultrafast",
+                                         "-g", "25", "-pix_fmt", "yuv420p", "-movflags", "+faststart", whole.getFullPathName() }));
+    const auto cut = folder.getChildFile ("cut.mp4");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+
+    const auto music = folder.getChildFile ("music.wav");
+    ASSERT_TRUE (testmedia::makeSineWav (music, 44100.0, 2, 4 * 44100));
+    const auto output = folder.getChildFile ("export.mp4");
+    ASSERT_TRUE (output.replaceWithText ("the earlier export"));
+    const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false).size();
+
+    const auto result = merge (cut, music, output);
+
+    EXPECT_FALSE (result.success);
+    EXPECT_EQ (output.loadFileAsString(), "the earlier export");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), filesBefore) << "a temporary was left behind";
+
+    // Where the picture ends: the last packet copied, as a reader sees it.
+    const auto packets = testmedia::probeMedia (cut).streams.at (0).packets;
+    ASSERT_FALSE (packets.empty());
+    ASSERT_LT (packets.size(), 90u);
+    const auto end = juce::String (packets.size() / 25.0, 2);
+    EXPECT_EQ (result.message, "The video file is damaged: its picture ends at " + end.toStdString() + " s of 4.00 s.");
+
+    // The whole file still exports.
+    EXPECT_TRUE (merge (whole, music, output).success);
 }
 
 TEST (VideoExport, AnExportThatFailsPartWayLeavesTheEarlierExportAsItWas)

@@ -9,6 +9,7 @@
 #include "support/FakeVideoBackend.h"
 #include "support/Gallery.h"
 #include "support/MediaFixtures.h"
+#include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -553,4 +554,18 @@ TEST (VideoPlayerComponent, GalleryPictures)
     empty.setTempo (120.0);
     pumpFor (40);
     gallery::saveComponentOnPage ("VideoPlayerComponent-no-video", empty);
+
+    // Portrait video from a phone: stored sideways, shown upright.
+    const auto portrait = testmedia::makeTurnedVideo (clip.getParentDirectory(), 270);
+    ProjectDataController portraitProject (nullptr);
+    editortest::fiveSectionProject (portraitProject, 240.0, 0.4);
+    portraitProject.setVideoUrl (juce::URL (portrait));
+    VideoPlayerComponent upright (&delegate, &portraitProject, &music.kernel);
+    upright.setSize (1280, 800);
+    upright.loadVideo (juce::URL (portrait), {});
+    ASSERT_TRUE (upright.hasVideo());
+    upright.rebuildSectionViews();
+    upright.setTempo (240.0);
+    pumpFor (40);
+    gallery::saveComponentOnPage ("VideoPlayerComponent-portrait", upright);
 }
