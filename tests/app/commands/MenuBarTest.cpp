@@ -167,7 +167,7 @@ TEST_F (MenuBarFixture, EachCommandItemCarriesTheShortcutItsKeyMappingsGiveIt)
         { 1, "Remove Section", "" },
         { 2, "Play / Pause", "spacebar" },
         { 2, "Stop", "escape" },
-        { 4, "Take Snpashot", "shift + S" },
+        { 4, "Take Snapshot", "shift + S" },
         { 5, "Privacy Policy", "" },
     };
 
