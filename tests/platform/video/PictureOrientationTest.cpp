@@ -62,9 +62,10 @@ TEST (PictureOrientation, TurnsAndMirrorsEveryPixelAsTheDisplayMatrixSays)
         { "quarter turn counterclockwise, mirrored", [] { return turnedBy (-90, true); }, true, "RB", "RT", "LB" },
         { "a scaled quarter turn", []
           {
+              // Only the 16.16 entries scale; the last one is 2.30 and already 1.
               auto matrix = turnedBy (90);
-              for (auto& value : matrix)
-                  value *= 2;
+              for (const auto index : { 0, 1, 3, 4 })
+                  matrix[(size_t) index] *= 2;
               return matrix;
           },
           true, "RT", "RB", "LT" },
