@@ -3,8 +3,8 @@
 #   scripts/test.sh                      the normal build's tests
 #   scripts/test.sh --sanitize address   the same under ASan + UBSan
 #   scripts/test.sh --sanitize thread    the same under TSan
-#   scripts/test.sh --all                normal build, then ASan + UBSan, then the
-#                                        audio kernel's thread tests under TSan (what CI runs)
+#   scripts/test.sh --all                every test once under ASan + UBSan, then the
+#                                        threaded ones under TSan (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +13,13 @@ scripts/install-deps.sh
 # The layers depend only downward (model/ on platform/ alone, and so on).
 scripts/check-layers.sh
 
+# The targets the suite runs: the test executables (they bring the program
+# the start-up tests launch), never the benchmarks or the catalogue writer.
+suite_targets=(velmora_tests velmora_startup_test)
+
 run_suite() {
     local dir
-    dir=$(scripts/build.sh "$@" | tail -n 1)
+    dir=$(scripts/build.sh "$@" "${suite_targets[@]}" | tail -n 1)
 
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -44,7 +48,8 @@ run_thread_suite() {
 
 case "${1:-}" in
     --all)
-        run_suite
+        # A plain debug run finds nothing the sanitized run of the same tests
+        # misses, so CI runs each test once, sanitized.
         run_suite --sanitize address
         run_thread_suite
         ;;
