@@ -114,19 +114,39 @@ target_link_libraries(velmora_core
         rt)
 
 # Our own code builds without warnings; the JUCE module sources are compiled
-# with JUCE's own flags only.
+# with JUCE's own flags, their warnings unheard.
 add_library(velmora_warnings INTERFACE)
 target_link_libraries(velmora_warnings INTERFACE juce::juce_recommended_warning_flags)
 target_compile_options(velmora_warnings INTERFACE -Werror=return-type)
 
-set_source_files_properties(${_velmora_sources} PROPERTIES
-    COMPILE_OPTIONS "$<TARGET_PROPERTY:velmora_warnings,INTERFACE_COMPILE_OPTIONS>")
+target_link_libraries(velmora_core PRIVATE velmora_warnings)
+file(GLOB _juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+set_property(SOURCE ${_juce_module_units} APPEND PROPERTY COMPILE_OPTIONS "-w")
+
+# A unity build compiles our sources and tests in batches, so that JUCE's
+# headers are read once a batch instead of once a file (a third of the
+# compile time of a whole build). Each JUCE module is one file of its own.
+option(VELMORA_UNITY_BUILD "Compile the program's sources and the tests in batches" ON)
+set_target_properties(velmora_core PROPERTIES
+    UNITY_BUILD ${VELMORA_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE 16)
+set_source_files_properties(${_juce_module_units} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The platform layer includes the system's own headers (X11's macros) and
+# stands alone, as do the files whose private helpers share a name with
+# another file's.
+set(_velmora_single_sources ${_velmora_sources})
+list(FILTER _velmora_single_sources INCLUDE REGEX "/platform/")
+list(APPEND _velmora_single_sources
+    "${CMAKE_SOURCE_DIR}/model/arrangement/ScorePartRules.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/selector/AudioTrackSelectorPopUp.cpp")
+set_source_files_properties(${_velmora_single_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The audio model's arithmetic is rounded as written on every processor: no
 # multiply and add fused into one where the target has the instruction.
 set(_velmora_audio_sources ${_velmora_sources})
 list(FILTER _velmora_audio_sources INCLUDE REGEX "/model/audio/[^/]*\\.cpp$")
 set_property(SOURCE ${_velmora_audio_sources} APPEND PROPERTY COMPILE_OPTIONS "-ffp-contract=off")
+set_source_files_properties(${_velmora_audio_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # JUCE 7.0.5 copies and compares empty memory blocks through null pointers
 # (memcpy/memcmp with a size of 0), and its FLAC reader shifts negative
@@ -136,9 +156,8 @@ set_property(SOURCE ${_velmora_audio_sources} APPEND PROPERTY COMPILE_OPTIONS "-
 # (the X11 dragging-hand cursor is such a GIF, made on the first drag of a
 # section box): bounds checks are off for the graphics module only.
 if(VELMORA_SANITIZE STREQUAL "address")
-    file(GLOB _juce_module_units "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
-    set_source_files_properties(${_juce_module_units} PROPERTIES
+    set_property(SOURCE ${_juce_module_units} APPEND PROPERTY
         COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute,shift")
-    set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" PROPERTIES
-        COMPILE_OPTIONS "-fno-sanitize=nonnull-attribute,shift,bounds")
+    set_property(SOURCE "${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" APPEND PROPERTY
+        COMPILE_OPTIONS "-fno-sanitize=bounds")
 endif()

@@ -94,7 +94,7 @@ TEST_P (DiskFaults, TheWriteFailsAndNothingIsLost)
             ASSERT_TRUE (task.start ({ video, target, 1, 2 }, &progress));
             ASSERT_TRUE (pumpUntil ([&outcome]
                                     { return outcome.has_value(); },
-                                    30000));
+                                    60000));
             EXPECT_FALSE (outcome->success);
             EXPECT_NE (outcome->message, "");
             EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())

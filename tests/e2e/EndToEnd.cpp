@@ -116,7 +116,7 @@ World::World (Setup setupToUse)
     // the sign-in page then puts the caret into its first field.
     EXPECT_TRUE (shelltest::pumpUntil ([this]
                                        { return main().getLoginPage().emailEditor.hasKeyboardFocus (false); },
-                                       5000))
+                                       60000))
         << "the window never got the keyboard focus";
 }
 
@@ -248,7 +248,7 @@ bool World::signInToEditor()
 {
     shelltest::pumpUntil ([this]
                           { return isShowing (main().getLoginPage()); },
-                          2000);
+                          60000);
     submitSignIn (userMail(), userPassword());
     return waitForEditor();
 }
@@ -308,7 +308,7 @@ bool World::importClip (const juce::File& clip)
     return shelltest::pumpUntil ([&]
                                  { return controller.getHistory().size() > entries && lastEntry() == HistoryActionType::SelectVideo
                                           && main().getPlayerPage().hasVideo(); },
-                                 10000);
+                                 60000);
 }
 
 namespace
@@ -362,7 +362,7 @@ bool World::chooseMenuItem (const juce::String& menuName, const juce::String& it
 
     if (! shelltest::pumpUntil ([&menu]
                                 { return (menu = findMenuWindow()) != nullptr; },
-                                3000))
+                                60000))
         return false;
 
     for (int i = 0; i < steps; ++i)
@@ -373,7 +373,7 @@ bool World::chooseMenuItem (const juce::String& menuName, const juce::String& it
     // The chosen command runs once the menu has gone.
     return shelltest::pumpUntil ([]
                                  { return findMenuWindow() == nullptr; },
-                                 3000)
+                                 60000)
         && answersPromptly();
 }
 

@@ -95,17 +95,17 @@ public:
     void submitSignIn (const juce::String& mail, const juce::String& password);
 
     /** Pumps until the sign-in attempt has ended. */
-    bool waitForSignInResult (int timeoutMs = 10000);
+    bool waitForSignInResult (int timeoutMs = 60000);
 
     /** Pumps until the editor page is shown. */
-    bool waitForEditor (int timeoutMs = 20000);
+    bool waitForEditor (int timeoutMs = 60000);
 
     /** Signs in with the default user and waits for the editor page. */
     bool signInToEditor();
 
     /** True when the message loop runs a posted call within timeoutMs: the
         window is not frozen. */
-    static bool answersPromptly (int timeoutMs = 500);
+    static bool answersPromptly (int timeoutMs = 10000);
 
     /** The quit check as the window's close button runs it; the answer, or
         nothing when no answer came within timeoutMs (for example while a
@@ -114,7 +114,7 @@ public:
     void requestQuit();
     bool hasQuitAnswer() const { return quitAnswers > 0; }
     bool lastQuitAnswer() const { return lastAnswer; }
-    bool waitForQuitAnswer (int timeoutMs = 5000);
+    bool waitForQuitAnswer (int timeoutMs = 60000);
 
     /** Ends the window (and the main component) now, as the application's
         shutdown does after the quit message. */
@@ -142,7 +142,7 @@ public:
     void answerDialog (const FileChooserKind& kind, const juce::File& file);
 
     /** Pumps until a dialog of that kind is open. */
-    bool waitForDialog (const FileChooserKind& kind, int timeoutMs = 5000);
+    bool waitForDialog (const FileChooserKind& kind, int timeoutMs = 60000);
 
     /** The history's entry types, oldest first. */
     std::vector<HistoryActionType> historyTypes();

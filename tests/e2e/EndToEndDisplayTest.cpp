@@ -62,7 +62,7 @@ TEST_F (EndToEndDisplay, FromStartThroughAWrongPasswordAndTheDownloadsToTheEdito
 
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return world.isShowing (main.getOnBoardingPage()); },
-                                       10000))
+                                       60000))
         << login.emailEditor.getText() << " / " << login.passwordEditor.getText() << " / " << login.errorLabel.getText();
     ASSERT_TRUE (world.waitForEditor()) << messageboxes::openTitles().joinIntoString (", ");
 
@@ -103,7 +103,7 @@ TEST_F (EndToEndDisplay, QuittingWhileAFileDownloadsEndsPromptlyAndLeavesNoPartF
     // The file sends a little, then nothing for longer than any test runs.
     world.catalogue.service.script ({ { "path", "files/1/kick.wav" }, { "partial", 1000 }, { "stall", 60 } });
     world.submitSignIn (e2e::userMail(), e2e::userPassword());
-    ASSERT_EQ (world.catalogue.service.waitForRequests ("files/1/kick.wav", 1, 15000).size(), 1u);
+    ASSERT_EQ (world.catalogue.service.waitForRequests ("files/1/kick.wav", 1, 60000).size(), 1u);
     ASSERT_TRUE (world.isShowing (world.main().getOnBoardingPage()));
     EXPECT_TRUE (e2e::World::answersPromptly());
     shelltest::pumpUntil ([&world]

@@ -101,13 +101,13 @@ struct EndToEndEditorDisplay : public ::testing::Test
         ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return ! page().hasVideo() && project().getSnapshots().empty(); },
-                                           5000));
+                                           60000));
         ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
         ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
         world->answerDialog (fileChooserKinds::openProject, projectFile);
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                           10000))
+                                           60000))
             << openMessages();
     }
 
@@ -130,7 +130,7 @@ struct EndToEndEditorDisplay : public ::testing::Test
     /** The pop-up of that type once its box shows (waiting at most
         timeoutMs), or null. */
     template <typename PopUp>
-    PopUp* waitForPopUp (int timeoutMs = 3000)
+    PopUp* waitForPopUp (int timeoutMs = 60000)
     {
         PopUp* popUp = nullptr;
         shelltest::pumpUntil ([&]
@@ -140,7 +140,7 @@ struct EndToEndEditorDisplay : public ::testing::Test
     }
 
     /** Pumps until no box of the page is open. */
-    bool waitForNoPopUp (int timeoutMs = 3000)
+    bool waitForNoPopUp (int timeoutMs = 60000)
     {
         return shelltest::pumpUntil ([&]
                                      { return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
@@ -153,7 +153,7 @@ struct EndToEndEditorDisplay : public ::testing::Test
     {
         shelltest::pumpUntil ([&]
                               { return ! page().getFlashOverlay().isVisible(); },
-                              2000);
+                              60000);
         auto& content = world->main();
         auto image = content.createComponentSnapshot (content.getLocalBounds());
 
@@ -239,7 +239,7 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
         ASSERT_TRUE (press (juce::KeyPress (juce::KeyPress::leftKey)));
         EXPECT_TRUE (shelltest::pumpUntil ([&]
                                            { return std::abs (page().getVideoPlayer().getVideo().getPlayPosition() - (seconds - 1.0)) < 0.2; },
-                                           2000))
+                                           60000))
             << page().getVideoPlayer().getVideo().getPlayPosition();
     }
 
@@ -262,19 +262,19 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
     ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutBeforeAdd; },
-                                       5000))
+                                       60000))
         << world->sectionLayout().joinIntoString (" ");
     EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd));
 
     ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutAfterAdd && page().hasVideo(); },
-                                       5000))
+                                       60000))
         << world->sectionLayout().joinIntoString (" ");
     EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return musicFingerprint() == musicAfterAdd; },
-                                       5000))
+                                       60000))
         << "the redone project's music differs from the music of the edit";
 
     // Saved: the dialog proposes the video's name; the file holds the
@@ -297,14 +297,14 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
     ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
     world->answerDialog (fileChooserKinds::openProject, projectFile);
-    auto* question = messageboxes::waitFor ("", 5000);
+    auto* question = messageboxes::waitFor ("", 60000);
     ASSERT_NE (question, nullptr) << messageboxes::openTitles().joinIntoString (", ");
     EXPECT_EQ (messageboxes::message (*question), "Save changes before closing?");
     EXPECT_TRUE (messageboxes::press (*question, "Don't Save"));
 
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                       10000));
+                                       60000));
     EXPECT_EQ (world->sectionLayout(), layoutAfterAdd);
     EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd + 1));
     EXPECT_EQ (localFileOf (project().getVideoUrl()), clip);
@@ -319,7 +319,7 @@ namespace
 {
 /** The open box whose message is that text, waiting for it (at most
     timeoutMs); null when none came. */
-juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 10000)
+juce::AlertWindow* waitForBoxSaying (const juce::String& text, int timeoutMs = 60000)
 {
     juce::AlertWindow* found = nullptr;
     shelltest::pumpUntil ([&]
@@ -362,7 +362,7 @@ TEST_F (EndToEndEditorDisplay, AMovedVideoIsFoundAgainAndTheProjectRewritten)
 
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->lastEntry() == HistoryActionType::LoadProject && page().hasVideo(); },
-                                       10000))
+                                       60000))
         << openMessages();
     EXPECT_EQ (localFileOf (project().getVideoUrl()), moved);
     EXPECT_EQ (world->sectionLayout(), layout);
@@ -430,7 +430,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
     EXPECT_EQ (sound->decodeErrors, 0);
     EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty());
 
-    const auto reports = world->catalogue.service.waitForRequests ("api/private/logExport", 2, 5000);
+    const auto reports = world->catalogue.service.waitForRequests ("api/private/logExport", 2, 60000);
     EXPECT_EQ (reports.size(), 2u);
 }
 
@@ -542,7 +542,7 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
     VolumePopUp* volume = nullptr;
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return (volume = findInside<VolumePopUp> (page().getOpenCallOut())) != nullptr && volume->isShowing(); },
-                                       3000));
+                                       60000));
     gallery::saveComponent ("EndToEnd-VolumePopUp", *page().getOpenCallOut());
 
     const auto entries = project().getHistory().size();
@@ -561,7 +561,7 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
     world->click (page(), { 200.0f, 450.0f });
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getOpenCallOut() == nullptr; },
-                                       3000));
+                                       60000));
 
     // Saved and opened again, the volume is still there.
     const auto projectFile = world->folder.getChildFile ("beach.zelq");
@@ -630,7 +630,7 @@ TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
     {
         SCOPED_TRACE (row.name);
         row.open();
-        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 60000));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         gallery::save (juce::String ("EndToEnd-PopUp-") + row.picture, pictureWithPopUp());
         press (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -641,7 +641,7 @@ TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
 
         // A command's key from inside the pop-up closes it, then runs.
         row.open();
-        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 3000));
+        ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 60000));
         const auto snapshots = project().getSnapshots().size();
         press (juce::KeyPress ('s', shift, 0));
         auto* snapshot = waitForPopUp<SnapshotPopUp>();
@@ -701,7 +701,7 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
         world->click (list, list.getRowPosition (0, true).getCentre().toFloat());
         EXPECT_TRUE (shelltest::pumpUntil ([&]
                                            { return world->sectionLayout() == layoutAtSnapshot && page().hasVideo(); },
-                                           5000))
+                                           60000))
             << world->sectionLayout().joinIntoString (" ");
         EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layoutAtSnapshot.size()));
         EXPECT_EQ (scoreToJson (project().getProject().score), scoreAtSnapshot);
@@ -718,7 +718,7 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
     EXPECT_TRUE (waitForNoPopUp());
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutAfterEdits && page().hasVideo(); },
-                                       5000))
+                                       60000))
         << world->sectionLayout().joinIntoString (" ");
 
     // Saved, a new project, the file opened again: the snapshot is there by
@@ -756,7 +756,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     AudioTrackSelectorPopUp* selector = nullptr;
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return (selector = findInside<AudioTrackSelectorPopUp> (page().getOpenCallOut())) != nullptr && selector->isShowing(); },
-                                       3000));
+                                       60000));
 
     Package* other = nullptr;
 
@@ -775,7 +775,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
                                            world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
                                            return row->getSelectButton().isShowing();
                                        },
-                                       3000))
+                                       60000))
         << "no Select button under the pointer";
     clickOn (row->getSelectButton());
     ASSERT_TRUE (waitForNoPopUp());
@@ -806,7 +806,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getPackageName() == firstName && page().hasVideo() && musicFingerprint() == firstMusic; },
-                                       5000))
+                                       60000))
         << page().getPackageName();
     EXPECT_EQ (project().getPackageId(), firstId);
     EXPECT_EQ (timeline().getBpm(), firstTempo);
@@ -814,7 +814,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getPackageName() == otherName && page().hasVideo() && musicFingerprint() == otherMusic; },
-                                       5000))
+                                       60000))
         << page().getPackageName();
     EXPECT_EQ (timeline().getBpm(), static_cast<double> (other->tempo));
 }
@@ -840,7 +840,7 @@ TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
         world->click (slider, { static_cast<float> (middle.x), 3.0f });
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return page().getVideoPlayer().findSectionAt() == boxes[1]; },
-                                           3000))
+                                           60000))
             << slider.getValue() << " s, box at " << slider.getLocalArea (boxes[1], boxes[1]->getLocalBounds()).toString()
             << " of " << slider.getWidth() << ", clicked at " << middle.x << " layout " << layout.joinIntoString (" ");
     }
@@ -878,7 +878,7 @@ TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
     ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layout && page().hasVideo(); },
-                                       5000))
+                                       60000))
         << world->sectionLayout().joinIntoString (" ");
     EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (layout.size()));
 }

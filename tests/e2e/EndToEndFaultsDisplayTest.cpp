@@ -168,7 +168,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
 
         case Outcome::catalogueFailed:
         {
-            auto* box = messageboxes::waitFor ("Login takes longer than usual.", 15000);
+            auto* box = messageboxes::waitFor ("Login takes longer than usual.", 60000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
             gallery::saveComponent ("EndToEnd-Box-" + juce::String (fault.name), *box);
             EXPECT_TRUE (world.isShowing (login));
@@ -188,7 +188,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
 
         case Outcome::editorWithFailures:
         {
-            auto* box = messageboxes::waitFor ("Corrupted/Missing Files", 20000);
+            auto* box = messageboxes::waitFor ("Corrupted/Missing Files", 60000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ") << "; editor: " << main.isEditorReady()
                                      << "; stored: " << CatalogueService::store().getChildFile (fault.failedFile).getSize() << " bytes";
             gallery::saveComponent ("EndToEnd-Box-" + juce::String (fault.name), *box);

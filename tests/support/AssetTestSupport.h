@@ -79,7 +79,7 @@ public:
 
     /** Pumps the message loop until assetsReady has come count times or
         timeoutMs passed; true when it came. Message thread. */
-    bool waitForAssetsReady (int count = 1, int timeoutMs = 10000) const;
+    bool waitForAssetsReady (int count = 1, int timeoutMs = 60000) const;
 
 private:
     mutable std::mutex lock;
@@ -105,7 +105,7 @@ void pumpMessages (int milliseconds);
 
 /** Pumps the message loop until condition holds or timeoutMs passed; true
     when it holds. Message thread. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
 /** The file names of the samples, for readable failures. */
 std::vector<std::string> namesOf (const std::vector<Sample*>& samples);

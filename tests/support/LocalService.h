@@ -90,7 +90,7 @@ public:
     /** Polls the request log until count requests to path arrived or
         timeoutMs passed; pumps the message loop meanwhile when called on the
         message thread. Returns the requests to path. */
-    std::vector<Request> waitForRequests (const std::string& path, size_t count, int timeoutMs = 10000) const;
+    std::vector<Request> waitForRequests (const std::string& path, size_t count, int timeoutMs = 60000) const;
 
 private:
     //==============================================================================

@@ -22,7 +22,7 @@ juce::AlertWindow* find (const juce::String& title);
 
 /** Pumps the message loop until a box with that title is open (at most
     timeoutMs); returns it, or null. */
-juce::AlertWindow* waitFor (const juce::String& title, int timeoutMs = 10000);
+juce::AlertWindow* waitFor (const juce::String& title, int timeoutMs = 60000);
 
 /** Clicks the box's button of that text; false when it has none. */
 bool press (juce::AlertWindow& box, const juce::String& buttonText);

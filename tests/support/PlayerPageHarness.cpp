@@ -44,7 +44,7 @@ PlayerPageHarness::PlayerPageHarness (Options options)
     window.setVisible (true);
     waitUntil ([this]
                { return window.isShowing(); },
-               3000);
+               60000);
 }
 
 PlayerPageHarness::~PlayerPageHarness()
@@ -59,7 +59,7 @@ PlayerPageHarness::~PlayerPageHarness()
     // it uses the test's look until then.
     waitUntil ([]
                { return PopUpHarness::countOpenBoxes() == 0; },
-               3000);
+               60000);
     window.removeFromDesktop();
 }
 

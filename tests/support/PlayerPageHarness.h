@@ -65,7 +65,7 @@ public:
     /** Presses a key on the page as its window delivers it. */
     bool press (const juce::KeyPress& key);
 
-    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
     ScopedAppLook appLook;
     CatalogueAssets catalogue;

@@ -45,7 +45,7 @@ public:
 
     /** Runs the message loop until the condition holds or the time is up;
         returns the condition. */
-    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
     /** Runs the message loop for a while. */
     static void pump (int milliseconds);

@@ -24,7 +24,7 @@ void type (juce::Component& inWindow, const juce::String& text);
 
 /** Runs the message loop until the condition holds or the time is up;
     returns the condition. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
 /**
     Puts a stand-in "xdg-open" first on PATH while it lives, which records
@@ -41,7 +41,7 @@ public:
     juce::StringArray openedAddresses() const;
 
     /** Pumps until count addresses were opened (at most timeoutMs). */
-    juce::StringArray waitForAddresses (int count, int timeoutMs = 10000) const;
+    juce::StringArray waitForAddresses (int count, int timeoutMs = 60000) const;
 
 private:
     juce::File folder;

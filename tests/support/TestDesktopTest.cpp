@@ -59,16 +59,16 @@ void typeMinimiseAndRestore (XDesktop& desktop)
     const auto id = XDesktop::windowOf (window);
     ASSERT_NE (id, 0u);
 
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.isActiveWindow(); }, 10000)) << "the window never became active";
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.isActiveWindow(); }, 60000)) << "the window never became active";
 
     desktop.type ("abc");
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.field.getText() == "abc"; }, 10000)) << window.field.getText();
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.field.getText() == "abc"; }, 60000)) << window.field.getText();
 
     desktop.iconify (id);
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.isIconic (id) && ! window.isActiveWindow(); }, 10000));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.isIconic (id) && ! window.isActiveWindow(); }, 60000));
 
     desktop.activate (id);
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return ! desktop.isIconic (id) && window.isActiveWindow(); }, 10000));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return ! desktop.isIconic (id) && window.isActiveWindow(); }, 60000));
 }
 } // namespace
 
@@ -87,7 +87,7 @@ TEST (TestWorldDesktopDisplay, OpenboxManagesTheScreenAndPassesOnRealInput)
     // The window manager frames the window with a title bar.
     FieldWindow window;
     const auto id = XDesktop::windowOf (window);
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.frameExtents (id).getTop() > 0; }, 10000));
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.frameExtents (id).getTop() > 0; }, 60000));
     EXPECT_NE (desktop.topLevelOf (id), id);
 }
 
@@ -120,7 +120,7 @@ TEST (TestWorldDisplay, TheBareServerHasNoWindowManager)
     EXPECT_EQ (desktop.frameExtents (id), juce::BorderSize<int>());
 
     desktop.focus (id);
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.field.hasKeyboardFocus (false); }, 10000));
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return window.field.hasKeyboardFocus (false); }, 60000));
     desktop.type ("xy");
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.field.getText() == "xy"; }, 10000)) << window.field.getText();
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.field.getText() == "xy"; }, 60000)) << window.field.getText();
 }

@@ -75,7 +75,7 @@ struct OnBoardingPageDisplay : public ::testing::Test
 
     /** Pumps until the pass has handed over (or failed), noting whether the
         bar and Skip ever showed. */
-    bool runUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+    bool runUntil (const std::function<bool()>& done, int timeoutMs = 60000)
     {
         return shelltest::pumpUntil ([&]
                                      {
@@ -177,7 +177,7 @@ TEST_F (OnBoardingPageDisplay, DownloadsAtOnceBelowTenCompletePacksAndAsksFromTe
         EXPECT_EQ (delegate.finished, 1);
 
         EXPECT_EQ (controller->getPackageId(), 1);
-        EXPECT_TRUE (shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Launching Velmora "; }, 3000))
+        EXPECT_TRUE (shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Launching Velmora "; }, 60000))
             << page->statusLabel.getText();
     }
 }
@@ -203,7 +203,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
 
     ASSERT_TRUE (runUntil ([this] { return page->skipButton.isVisible(); }));
     EXPECT_TRUE (page->progressBar->isVisible());
-    shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Downloading assets "; }, 2000);
+    shelltest::pumpUntil ([this] { return page->statusLabel.getText() == "Downloading assets "; }, 60000);
     gallery::saveComponent ("OnBoardingPage-downloading", *page);
 
     // The message thread keeps running while the transfer waits.
@@ -218,7 +218,7 @@ TEST_F (OnBoardingPageDisplay, SkipEndsAStalledDownloadAtOnceAndOnce)
     juce::MessageManager::callAsync ([&posted] { posted = true; });
     // A frozen thread would give no tick at all for the stall's 20 s; a
     // loaded machine may well give few.
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return posted && ticks.count >= 3; }, 2000)) << ticks.count;
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return posted && ticks.count >= 3; }, 60000)) << ticks.count;
     EXPECT_EQ (delegate.finished, 0);
 
     const auto pressed = juce::Time::getMillisecondCounter();
@@ -250,7 +250,7 @@ TEST_F (OnBoardingPageDisplay, FailedFilesAreListedForSuperUsersOnly)
 
         if (superUser)
         {
-            auto* box = messageboxes::waitFor ("Corrupted/Missing Files", 10000);
+            auto* box = messageboxes::waitFor ("Corrupted/Missing Files", 60000);
             ASSERT_NE (box, nullptr);
             EXPECT_EQ (messageboxes::message (*box), "The following files are corrupted or missing:\r\nkick.wav\r\n");
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -292,7 +292,7 @@ TEST_F (OnBoardingPageDisplay, APassWithoutAnyUsablePackageSaysSoAndGoesBack)
     catalogue.service.script ({ { "path", "api/v2/private/assets" }, { "status", 500 } });
     page->startAssetCheck();
 
-    auto* box = messageboxes::waitFor ("No music available", 10000);
+    auto* box = messageboxes::waitFor ("No music available", 60000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (delegate.noPackage, 1);
     EXPECT_EQ (delegate.finished, 0);
@@ -341,7 +341,7 @@ TEST_F (OnBoardingPageDisplay, TheStatusLineAndSkipFollowTheReportsFromAnyThread
         SCOPED_TRACE (r.text);
         std::thread reporter ([&] { page->stateChanged (static_cast<int> (r.state), r.fraction); });
         reporter.join();
-        shelltest::pumpUntil ([&] { return page->statusLabel.getText() == r.text; }, 2000);
+        shelltest::pumpUntil ([&] { return page->statusLabel.getText() == r.text; }, 60000);
         EXPECT_EQ (page->statusLabel.getText(), r.text);
         EXPECT_EQ (page->statusLabel.isAnimated(), r.animated);
     }

@@ -217,7 +217,7 @@ TEST_F (PlayerPageDisplay, TheIconButtonsLeaveTheFocusWithThePage)
     page.grabKeyboardFocus();
     ASSERT_TRUE (harness->waitUntil ([&]
                                      { return page.hasKeyboardFocus (true); },
-                                     3000));
+                                     60000));
 
     for (auto* button : { &page.getHistoryButton(), &page.getSnapshotButton() })
     {
@@ -232,7 +232,7 @@ TEST_F (PlayerPageDisplay, TheIconButtonsLeaveTheFocusWithThePage)
         PopUpHarness::click (*button);
         ASSERT_TRUE (harness->waitUntil ([&]
                                          { return clicks == 1; },
-                                         3000));
+                                         60000));
         EXPECT_TRUE (page.hasKeyboardFocus (true));
 
         harness->press (key (juce::KeyPress::returnKey));

@@ -120,7 +120,7 @@ TEST_F (PlayerPageEditsDisplay, EveryEditRendersTheMusicAndRecordsItsType)
         page.getVideoPlayer().togglePlayPause();
         ASSERT_TRUE (harness->waitUntil ([&]
                                          { return harness->kernel.isMusicPlaying(); },
-                                         2000));
+                                         60000));
 
         edit.run();
 
@@ -129,7 +129,7 @@ TEST_F (PlayerPageEditsDisplay, EveryEditRendersTheMusicAndRecordsItsType)
         EXPECT_FALSE (harness->backend->isPlaying());
         EXPECT_TRUE (harness->waitUntil ([&]
                                          { return ! harness->kernel.isMusicPlaying(); },
-                                         2000));
+                                         60000));
         ASSERT_EQ (controller.getHistory().size(), entries + 1);
         EXPECT_EQ (lastEntry(), edit.recorded);
         EXPECT_NE (musicFingerprint(), before) << "the music was rendered anew";
@@ -189,7 +189,7 @@ TEST_F (PlayerPageEditsDisplay, AReshuffleMovesTheVideoToTheSectionStart)
     EXPECT_EQ (harness->lastEntryType(), HistoryActionType::Reshuffle);
     EXPECT_TRUE (harness->waitUntil ([&]
                                      { return harness->backend->calls.contains ("position " + juce::String (expected)); },
-                                     2000))
+                                     60000))
         << harness->backend->calls.joinIntoString (", ");
 
     // A type change does not move the video.

@@ -195,7 +195,7 @@ TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIs
 
             (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.destination);
 
-            auto* box = messageboxes::waitFor ("Export failure", 30000);
+            auto* box = messageboxes::waitFor ("Export failure", 60000);
             ASSERT_NE (box, nullptr);
             EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
             messageboxes::closeAll();
@@ -213,7 +213,7 @@ TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIs
     ASSERT_TRUE (clip.moveFileTo (folder.getChildFile ("moved.mp4")));
     harness->page->chooseVideoExportFile();
     harness->videoExportChooser->answer (folder.getChildFile ("out.mp4"));
-    auto* box = messageboxes::waitFor ("Export failure", 30000);
+    auto* box = messageboxes::waitFor ("Export failure", 60000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (messageboxes::message (*box), "Source video file doesn't exist anymore...");
     EXPECT_TRUE (temporaryWavs().isEmpty());
@@ -243,7 +243,7 @@ TEST_F (PlayerPageExportDisplay, WithoutAVideoTheExportsDoNothingAndASecondVideo
 
     ASSERT_TRUE (harness->waitUntil ([&]
                                      { return ! harness->page->isExportingVideo(); },
-                                     30000));
+                                     60000));
     EXPECT_TRUE (folder.getChildFile ("one.mp4").existsAsFile());
 }
 
@@ -254,7 +254,7 @@ TEST_F (PlayerPageExportDisplay, DestroyingThePageDuringAMergeEndsCleanly)
     harness->videoExportChooser->answer (folder.getChildFile ("long - out.mp4"));
     ASSERT_TRUE (harness->waitUntil ([&]
                                      { return harness->page->getVideoPlayer().getProgressBar().isVisible(); },
-                                     30000));
+                                     60000));
 
     harness->page.reset();
     harness->waitUntil ([]

@@ -357,7 +357,7 @@ TEST_F (PlayerPageVideoNameDisplay, TheImportVideoButtonShowsTheProjectsVideoAtO
               const auto moved = t.editor->folder.getChildFile ("found again.mp4");
               ASSERT_TRUE (second.moveFileTo (moved));
               t.editor->main->openProject (juce::URL (projectFile));
-              auto* box = messageboxes::waitFor ("Missing video URL.", 3000);
+              auto* box = messageboxes::waitFor ("Missing video URL.", 60000);
               ASSERT_NE (box, nullptr);
               messageboxes::press (*box, "Retrieve video");
               t.editor->answer (fileChooserKinds::missingVideo, moved); }, "found again.mp4" },

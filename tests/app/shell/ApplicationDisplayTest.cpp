@@ -100,7 +100,7 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
                             { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
     ASSERT_TRUE (program.wasStarted());
 
-    const auto titled = shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 30000);
+    const auto titled = shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 60000);
     EXPECT_TRUE (titled) << topLevelWindowTitles().joinIntoString (", ") << "\n" << program.getOutput();
     EXPECT_EQ (service.waitForRequests ("api/latest_version", 1).size(), 1u) << "the sign-in page asks for the latest version";
     EXPECT_TRUE (program.isRunning());
@@ -112,7 +112,7 @@ TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
     ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
                             { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
     ASSERT_TRUE (program.wasStarted());
-    ASSERT_TRUE (shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 30000))
+    ASSERT_TRUE (shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 60000))
         << program.getOutput();
 
     // The signals the running program ignores, as the kernel shows them.

@@ -110,7 +110,7 @@ TEST (StartHandOver, ALaterStartSendsItsResolvedProjectAndQuits)
 
     ASSERT_TRUE (pumpUntil ([&received]
                             { return received.size() == 4; },
-                            5000));
+                            60000));
     EXPECT_EQ (received, juce::StringArray ("/second/place/my songs/beach.zelq", "/songs/OLD.XZQ", "", ""));
 }
 

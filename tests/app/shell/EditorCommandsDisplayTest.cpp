@@ -36,7 +36,7 @@ struct EditorCommandsDisplay : public ShellEditorTest
         editor->importVideo (editor->makeVideo ("clip.mp4", 12.0));
         ASSERT_TRUE (shelltest::pumpUntil ([this]
                                            { return editor->historyTypes().size() == 2; },
-                                           5000));
+                                           60000));
         ASSERT_EQ ((std::vector<T>{ T::NewProject, T::SelectVideo }), editor->historyTypes());
     }
 
@@ -132,7 +132,7 @@ TEST_F (EditorCommandsDisplay, SectionCommandsActOnTheSectionUnderThePlayhead)
 
         EXPECT_TRUE (shelltest::pumpUntil ([&]
                                            { return editor->historyTypes().size() >= expected.size(); },
-                                           3000));
+                                           60000));
         EXPECT_EQ (expected, editor->historyTypes());
         EXPECT_EQ (sections + row.sectionsAdded, project().getNumSections());
 
@@ -225,7 +225,7 @@ TEST_F (EditorCommandsDisplay, KeysReachTheCommandsFromTheFocusedEditor)
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('a', {}, 'a')));
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return editor->historyTypes().size() == 3; },
-                                       3000));
+                                       60000));
     EXPECT_EQ (T::AddSection, editor->historyTypes().back());
 
     ASSERT_TRUE (shelltest::pressKey (main, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
@@ -292,7 +292,7 @@ TEST_F (EditorCommandsDisplay, PopUpCommandsOpenTheirPopUps)
         // The box open before goes first; the new one shows the pop-up.
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return openContent() != nullptr && page().getOpenCallOut() != before.getComponent(); },
-                                           3000));
+                                           60000));
         EXPECT_TRUE (row.isExpected (*openContent()));
     }
 }
@@ -306,14 +306,14 @@ TEST_F (EditorCommandsDisplay, EveryCommandClosesTheOpenPopUpFirst)
     editor->pressKey (juce::KeyPress ('v'));
     ASSERT_TRUE (shelltest::pumpUntil ([&]
                                        { return openContent() != nullptr; },
-                                       3000));
+                                       60000));
     ASSERT_NE (nullptr, dynamic_cast<VolumePopUp*> (openContent()));
 
     // "Play / Pause" from its menu item: the pop-up closes, the video plays.
     editor->invoke (MenuCommandId::playPause);
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getOpenCallOut() == nullptr; },
-                                       3000));
+                                       60000));
     EXPECT_TRUE (video.isPlaying());
     editor->invoke (MenuCommandId::stop);
 
@@ -325,11 +325,11 @@ TEST_F (EditorCommandsDisplay, EveryCommandClosesTheOpenPopUpFirst)
         editor->pressKey (juce::KeyPress ('h'));
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return openContent() != nullptr; },
-                                           3000));
+                                           60000));
         editor->invoke (command);
         EXPECT_TRUE (shelltest::pumpUntil ([&]
                                            { return page().getOpenCallOut() == nullptr; },
-                                           3000));
+                                           60000));
     }
 
     EXPECT_EQ (1, browser.waitForAddresses (1).size());

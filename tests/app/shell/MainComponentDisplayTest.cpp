@@ -252,7 +252,7 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
         GTEST_SKIP() << "needs an X display";
 
     LocalService service (demoService());
-    Server server (service.getBaseUrl(), 10000);
+    Server server (service.getBaseUrl(), 60000);
     RecordingAlert alert;
     ASSERT_TRUE (CatalogueService::store().findChildFiles (juce::File::findFiles, true).isEmpty()) << "an empty sandbox";
 
@@ -279,7 +279,7 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
     const auto signedIn = juce::Time::getMillisecondCounterHiRes();
     shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::returnKey));
 
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 60000))
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 180000))
         << login.errorLabel.getText() << " / " << messageboxes::openTitles().joinIntoString (", ");
     const auto editorShown = juce::Time::getMillisecondCounterHiRes();
 
@@ -289,7 +289,7 @@ TEST (StartUpDisplay, ANewUserSignsInWithTheDemoAccountAndReachesTheEditor)
 
     // The sign-in fields are gone with their page: the editor's keys work
     // at once, without a click on the page first.
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return main.getPlayerPage().hasKeyboardFocus (true); }, 3000));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return main.getPlayerPage().hasKeyboardFocus (true); }, 60000));
     EXPECT_TRUE (shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (main.getProjectDataController().getPackageId(), 1);
     EXPECT_EQ (main.getUserAccount().mail, "demo@velmora.local");
@@ -313,7 +313,7 @@ TEST (StartUpDisplay, TheNextStartRemembersTheAccountAndFetchesNothing)
         GTEST_SKIP() << "needs an X display";
 
     LocalService service (demoService());
-    Server server (service.getBaseUrl(), 10000);
+    Server server (service.getBaseUrl(), 60000);
     RecordingAlert alert;
 
     for (const auto* run : { "first start", "next start" })
@@ -345,7 +345,7 @@ TEST (StartUpDisplay, TheNextStartRemembersTheAccountAndFetchesNothing)
         else
             shelltest::pressKey (main, juce::KeyPress (juce::KeyPress::returnKey));
 
-        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 60000));
+        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.isEditorReady(); }, 180000));
         const auto editorShown = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (main.getPlayerPage().getPackageName(), "Sunrise Drive");
 

@@ -45,7 +45,7 @@ Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Pl
                               placement.outer = frame.addedTo (placement.content);
                               return desktop.isViewable (id) && (! framed || frame.getTop() > 0) && expected (placement);
                           },
-                          10000);
+                          60000);
     return placement;
 }
 
@@ -61,7 +61,7 @@ TEST (MainWindowDesktopDisplay, FillsTheWorkAreaBesideAPanelWithItsTitleBar)
     requireDesktop();
     XDesktop desktop;
     desktop.addBottomPanel (40);
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.workArea() == juce::Rectangle<int> (0, 0, 1280, 760); }, 10000)) << desktop.workArea().toString();
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.workArea() == juce::Rectangle<int> (0, 0, 1280, 760); }, 60000)) << desktop.workArea().toString();
 
     const juce::Rectangle<int> workArea (0, 0, 1280, 760);
     const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; });

@@ -277,7 +277,7 @@ TEST_F (ProjectFilesDisplay, AProjectFileThatCannotTakeTheFoundVideoIsReported)
     ASSERT_TRUE (projectFile.createDirectory());
     editor->answer (fileChooserKinds::missingVideo, moved);
 
-    box = messageboxes::waitFor ("Couldn't save the file!", 3000);
+    box = messageboxes::waitFor ("Couldn't save the file!", 60000);
     ASSERT_NE (nullptr, box);
     EXPECT_TRUE (messageboxes::message (*box).contains (projectFile.getFullPathName()));
     messageboxes::press (*box, "OK");
@@ -303,7 +303,7 @@ TEST_F (ProjectFilesDisplay, AFailedSaveIsReportedAndChangesNothing)
     editor->answer (fileChooserKinds::saveFile, blocked);
 
     EXPECT_EQ (std::optional<bool> (false), saved);
-    auto* box = messageboxes::waitFor ("Couldn't save the file!", 3000);
+    auto* box = messageboxes::waitFor ("Couldn't save the file!", 60000);
     ASSERT_NE (nullptr, box);
     EXPECT_TRUE (messageboxes::message (*box).contains (blocked.getFullPathName()));
     gallery::saveComponent ("box-couldnt-save-the-file", *box);
@@ -322,7 +322,7 @@ TEST_F (ProjectFilesDisplay, AFailedSaveIsReportedAndChangesNothing)
     ASSERT_TRUE (good.deleteFile());
     ASSERT_TRUE (good.createDirectory());
     editor->invoke (MenuCommandId::saveProject);
-    ASSERT_NE (nullptr, messageboxes::waitFor ("Couldn't save the file!", 3000));
+    ASSERT_NE (nullptr, messageboxes::waitFor ("Couldn't save the file!", 60000));
     EXPECT_TRUE (project().isDirty());
 }
 

@@ -49,7 +49,7 @@ struct Inbox
 
     bool waitFor (int count) const
     {
-        return pumpUntil ([this, count] { return messages.size() >= count; }, 5000);
+        return pumpUntil ([this, count] { return messages.size() >= count; }, 60000);
     }
 
     juce::StringArray messages;
@@ -425,7 +425,7 @@ TEST_F (SingleInstanceTest, StalledSendersNeverDelayAHandOver)
         done = true;
     });
 
-    EXPECT_TRUE (pumpUntil ([&done] { return done.load(); }, 20000));
+    EXPECT_TRUE (pumpUntil ([&done] { return done.load(); }, 60000));
     later.join();
     EXPECT_TRUE (handedOver);
     ASSERT_TRUE (inbox.waitFor (1));

@@ -15,7 +15,7 @@ using testmedia::CountingVideo;
 const CountingVideo& countingH264() { return testmedia::countingVideos()[0]; }
 
 /** Runs the message loop until `condition` holds, for at most `timeoutMs`. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     while (! condition())
@@ -239,7 +239,7 @@ TEST (LinuxVideoComponent, ADamagedVideoPlaysTheFramesThereAreAndEndsWithTheLast
                                 }
                                 return log.events.size() >= 2;
                             },
-                            30000));
+                            60000));
 
     EXPECT_EQ (log.events, (std::vector<std::string> { "started", "stopped" }));
     EXPECT_EQ (video.getPlayPosition(), 0.0);

@@ -81,7 +81,7 @@ struct CheckedManager
 };
 
 /** Waits without running the message loop until the file has that size. */
-bool waitForFileSize (const juce::File& file, juce::int64 size, int timeoutMs = 5000)
+bool waitForFileSize (const juce::File& file, juce::int64 size, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -108,7 +108,7 @@ struct Reports
     }
 
     /** The result, once finished has been called (or nothing after timeoutMs). */
-    std::optional<AssetTransfer::Result> waitForResult (int timeoutMs = 10000)
+    std::optional<AssetTransfer::Result> waitForResult (int timeoutMs = 60000)
     {
         std::unique_lock<std::mutex> lock (mutex);
         changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return finishedCalls > 0; });

@@ -41,7 +41,7 @@ struct ExportBench
     {
         return pumpUntil ([&]
                           { return finishes >= count; },
-                          30000);
+                          60000);
     }
 
     CatalogueAssets catalogue;
@@ -189,7 +189,7 @@ TEST (VideoExportTask, DestroyingTheTaskDuringTheMergeStopsItCleanly)
     ASSERT_TRUE (bench.task->start ({ source, destination, 1, 60 }, &bench.progress));
     ASSERT_TRUE (pumpUntil ([&]
                             { return bench.mergesStarted > 0; },
-                            30000));
+                            60000));
 
     bench.task.reset();
     pumpMessages (200);

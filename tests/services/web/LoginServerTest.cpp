@@ -22,7 +22,7 @@ LocalService::Options twoUsers()
 
 /** Pumps the message loop until the condition holds or timeoutMs passed. */
 template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 10000)
+bool pumpUntil (Condition condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
@@ -182,7 +182,7 @@ TEST (LoginServer, DetailsArriveOnTheMessageThreadAndALateAnswerIsDropped)
 
         EXPECT_EQ (account.mail, "anna@example.test");
         EXPECT_EQ (account.firstName, "");
-        ASSERT_TRUE (pumpUntil ([&] { return account.firstName == "Anna"; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return account.firstName == "Anna"; }, 60000));
         EXPECT_TRUE (account.isSuperUser);
     }
 

@@ -41,7 +41,7 @@ public:
         };
     }
 
-    std::vector<Outcome> waitFor (size_t count, int timeoutMs = 10000)
+    std::vector<Outcome> waitFor (size_t count, int timeoutMs = 60000)
     {
         std::unique_lock<std::mutex> guard (lock);
         changed.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return received.size() >= count; });

@@ -49,7 +49,7 @@ struct RecordingPlayerDelegate final : public VideoPlayerComponentDelegate
     Calls calls;
 };
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     while (! condition())
@@ -491,7 +491,7 @@ TEST (VideoPlayerComponent, PlaysAVideoFileWithTheTimelineInStep)
     // At the end the video stops at 0, and so does the timeline.
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! player.transport.getIsPlaying(); },
-                            8000));
+                            60000));
     EXPECT_EQ (delegate.take(), (Calls{ "stopped at 0.00" }));
     ASSERT_TRUE (pumpUntil ([&]
                             { return player.transport.timelineSlider.getValue() == 0.0; }));

@@ -155,7 +155,7 @@ TEST (FlashOverlay, TheTimerEndsARealFlash)
     EXPECT_TRUE (overlay.isVisible());
     EXPECT_TRUE (pumpUntil ([&]
                             { return ! overlay.isVisible(); },
-                            2000));
+                            60000));
     EXPECT_LE (overlay.getAlpha(), 0.0f);
 }
 
