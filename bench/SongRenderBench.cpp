@@ -25,7 +25,9 @@
 // (track 0, both channels) between two buffers that are already resident
 // (the fastest of three), the floor of any render; "xMemcpy" is the time of
 // the work over the time of that copy, the figure to read on a loaded
-// machine. "peakMBPerMinute" is the largest
+// machine; "xMemcpyWall" is the same for the wall-clock time, which counts
+// the work of helper threads (the first song brings its track's pages in
+// on a few cores) and the time other processes took the core. "peakMBPerMinute" is the largest
 // growth of the process's peak resident size that one iteration caused, per
 // minute of music (the high-water mark is reset before each iteration);
 // "pageFaults" counts the page faults of one iteration.
@@ -163,9 +165,17 @@ struct Editor
     std::vector<Section> sections;
 };
 
+/** Seconds on the monotonic clock. */
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
 struct Totals
 {
-    double work = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
+    double work = 0.0, wall = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
 
     /** Runs one measured step: its thread time becomes the iteration's time,
         its page faults and peak resident growth are added up, and one memcpy
@@ -177,9 +187,11 @@ struct Totals
         resetPeakResident();
 
         const auto faultsBefore = pageFaults();
+        const auto wallStart = wallSeconds();
         const auto start = threadSeconds();
         step();
         const auto elapsed = threadSeconds() - start;
+        wall += wallSeconds() - wallStart;
         faults += pageFaults() - faultsBefore;
 
         peakKilobytes = std::max (peakKilobytes, statusKilobytes ("VmHWM") - resident);
@@ -191,6 +203,7 @@ struct Totals
     void report (benchmark::State& state, double minutes) const
     {
         state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
+        state.counters["xMemcpyWall"] = copies > 0.0 ? wall / copies : 0.0;
         state.counters["memcpyMs"] = 1000.0 * copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
         state.counters["peakMBPerMinute"] = peakKilobytes / 1024.0 / minutes;
         state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
@@ -289,6 +302,7 @@ void BM_FirstSongOfProcess (benchmark::State& state)
 
     totals.report (state, minutes);
     state.counters["workMs"] = 1000.0 * totals.work;
+    state.counters["wallMs"] = 1000.0 * totals.wall;
 }
 
 /** Reads one counter of the child's JSON report; 0 when missing. */
@@ -306,7 +320,7 @@ void BM_NewSongFreshProcess (benchmark::State& state)
     const auto filter = "--benchmark_filter=^BM_FirstSongOfProcess/minutes:" + juce::String (state.range (0)) + "/";
     setenv (firstSongVariable, "1", 1);
 
-    double work = 0.0, copies = 0.0, faults = 0.0, peak = 0.0;
+    double work = 0.0, wall = 0.0, copies = 0.0, faults = 0.0, peak = 0.0;
 
     for (auto _ : state)
     {
@@ -326,6 +340,7 @@ void BM_NewSongFreshProcess (benchmark::State& state)
         }
 
         work += workMs;
+        wall += childCounter (report, "wallMs");
         copies += childCounter (report, "memcpyMs");
         faults += childCounter (report, "pageFaults");
         peak = std::max (peak, childCounter (report, "peakMBPerMinute"));
@@ -335,6 +350,8 @@ void BM_NewSongFreshProcess (benchmark::State& state)
     unsetenv (firstSongVariable);
 
     state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
+    state.counters["xMemcpyWall"] = copies > 0.0 ? wall / copies : 0.0;
+    state.counters["wallMs"] = wall / static_cast<double> (std::max<int64_t> (1, state.iterations()));
     state.counters["memcpyMs"] = copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
     state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
     state.counters["peakMBPerMinute"] = peak;
