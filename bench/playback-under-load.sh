@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 runs="${1:-5}"
 cases="${2:-0 8 40}"
-filter="${VELMORA_PLAYBACK_BENCH:-^BM_VideoPlayRealTime/1080p_into_720p\$}"
+filter="${VELMORA_PLAYBACK_BENCH:-^BM_VideoPlayRealTime/1080p_into_720p/}"
 
 command -v stress-ng > /dev/null || { echo "playback-under-load: stress-ng is missing (scripts/install-deps.sh)" >&2; exit 2; }
 
@@ -29,8 +29,8 @@ stop_stress() {
 }
 trap 'stop_stress; rm -rf "$results"' EXIT
 
-# Makes the clip once, outside the measured runs.
-"$dir/bench/velmora_bench" --benchmark_filter="$filter" --benchmark_list_tests > /dev/null
+"$dir/bench/velmora_bench" --benchmark_filter="$filter" --benchmark_list_tests | grep -q . \
+    || { echo "playback-under-load: no benchmark matches $filter" >&2; exit 2; }
 
 printf '%-10s %4s %8s %8s %6s %10s %10s %9s %s\n' load run dropped late frames paint_ms paint_max cpu/wall "loadavg before"
 for workers in $cases; do
