@@ -7,6 +7,12 @@
 //   (the kernel's samples dropped before each), so every sample is read and
 //   resampled. First: the first song of a fresh kernel, whose tracks have no
 //   memory to reuse yet (the start of a session).
+// - BM_NewSong/freshProcess: the first song of a fresh process (what the
+//   first song after starting the program costs: nothing read, resampled
+//   or touched before), 5 runs of a new process each. The parent runs this
+//   program again with BM_FirstSongOfProcess alone (which makes the bench
+//   catalogue, then times one song) and reports the child's figures.
+//   BM_FirstSongOfProcess measures nothing unless started so.
 // - BM_RerenderAfterEdit/minutes: one section moved by a bar on the kept song
 //   (updateParts with re-render), what the user waits for after an edit.
 // The catalogue's sounds are mono in stereo files, which the renderer keeps
@@ -19,10 +25,18 @@
 // (track 0, both channels) between two buffers that are already resident
 // (the fastest of three), the floor of any render; "xMemcpy" is the time of
 // the work over the time of that copy, the figure to read on a loaded
-// machine. "peakMBPerMinute" is the largest
+// machine; "xMemcpyWall" is the same for the wall-clock time, which counts
+// the work of helper threads (the first song brings its track's pages in
+// on a few cores) and the time other processes took the core. "peakMBPerMinute" is the largest
 // growth of the process's peak resident size that one iteration caused, per
 // minute of music (the high-water mark is reset before each iteration);
 // "pageFaults" counts the page faults of one iteration.
+//
+// Run alone from a release build, for example the fresh process and the
+// warm case of 5 minutes:
+//   scripts/build.sh --release velmora_bench
+//   build-release/bench/velmora_bench --benchmark_filter='BM_NewSong/(freshProcess|warm)/minutes:5/'
+
 
 #include "model/audio/AudioKernel.h"
 #include "model/catalogue/PackageCatalogue.h"
@@ -151,9 +165,17 @@ struct Editor
     std::vector<Section> sections;
 };
 
+/** Seconds on the monotonic clock. */
+double wallSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
 struct Totals
 {
-    double work = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
+    double work = 0.0, wall = 0.0, copies = 0.0, peakKilobytes = 0.0, faults = 0.0;
 
     /** Runs one measured step: its thread time becomes the iteration's time,
         its page faults and peak resident growth are added up, and one memcpy
@@ -165,9 +187,11 @@ struct Totals
         resetPeakResident();
 
         const auto faultsBefore = pageFaults();
+        const auto wallStart = wallSeconds();
         const auto start = threadSeconds();
         step();
         const auto elapsed = threadSeconds() - start;
+        wall += wallSeconds() - wallStart;
         faults += pageFaults() - faultsBefore;
 
         peakKilobytes = std::max (peakKilobytes, statusKilobytes ("VmHWM") - resident);
@@ -179,6 +203,7 @@ struct Totals
     void report (benchmark::State& state, double minutes) const
     {
         state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
+        state.counters["xMemcpyWall"] = copies > 0.0 ? wall / copies : 0.0;
         state.counters["memcpyMs"] = 1000.0 * copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
         state.counters["peakMBPerMinute"] = peakKilobytes / 1024.0 / minutes;
         state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
@@ -252,6 +277,86 @@ void BM_RerenderAfterEdit (benchmark::State& state, BenchCatalogue::Channels cha
     state.counters["events"] = static_cast<double> (editor.project.score.events.size());
 }
 
+/** Set in the environment of the child that times the first song of its
+    process. */
+constexpr const char* firstSongVariable = "VELMORA_BENCH_FIRST_SONG_OF_PROCESS";
+
+void BM_FirstSongOfProcess (benchmark::State& state)
+{
+    if (std::getenv (firstSongVariable) == nullptr)
+    {
+        state.SkipWithError ("measures only in a fresh process: see BM_NewSong/freshProcess");
+        return;
+    }
+
+    const auto minutes = static_cast<double> (state.range (0));
+    Editor editor (minutes * 60.0, benchCatalogue());
+    MemcpyFloor floor (outputBytes (editor.seconds));
+    Totals totals;
+
+    for (auto _ : state)
+    {
+        AudioKernel kernel;
+        totals.measure (state, floor, [&] { editor.newSong (kernel); });
+    }
+
+    totals.report (state, minutes);
+    state.counters["workMs"] = 1000.0 * totals.work;
+    state.counters["wallMs"] = 1000.0 * totals.wall;
+}
+
+/** Reads one counter of the child's JSON report; 0 when missing. */
+double childCounter (const juce::var& report, const char* name)
+{
+    if (auto* runs = report["benchmarks"].getArray(); runs != nullptr && ! runs->isEmpty())
+        return static_cast<double> (runs->getFirst()[name]);
+
+    return 0.0;
+}
+
+void BM_NewSongFreshProcess (benchmark::State& state)
+{
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto filter = "--benchmark_filter=^BM_FirstSongOfProcess/minutes:" + juce::String (state.range (0)) + "/";
+    setenv (firstSongVariable, "1", 1);
+
+    double work = 0.0, wall = 0.0, copies = 0.0, faults = 0.0, peak = 0.0;
+
+    for (auto _ : state)
+    {
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray { program.getFullPathName(), filter, "--benchmark_format=json" }, juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("cannot start the child");
+            break;
+        }
+
+        const auto report = juce::JSON::parse (child.readAllProcessOutput());
+        const auto workMs = childCounter (report, "workMs");
+        if (! child.waitForProcessToFinish (600000) || child.getExitCode() != 0 || ! (workMs > 0.0))
+        {
+            state.SkipWithError ("the child measured nothing");
+            break;
+        }
+
+        work += workMs;
+        wall += childCounter (report, "wallMs");
+        copies += childCounter (report, "memcpyMs");
+        faults += childCounter (report, "pageFaults");
+        peak = std::max (peak, childCounter (report, "peakMBPerMinute"));
+        state.SetIterationTime (0.001 * workMs);
+    }
+
+    unsetenv (firstSongVariable);
+
+    state.counters["xMemcpy"] = copies > 0.0 ? work / copies : 0.0;
+    state.counters["xMemcpyWall"] = copies > 0.0 ? wall / copies : 0.0;
+    state.counters["wallMs"] = wall / static_cast<double> (std::max<int64_t> (1, state.iterations()));
+    state.counters["memcpyMs"] = copies / static_cast<double> (std::max<int64_t> (1, state.iterations()));
+    state.counters["pageFaults"] = faults / static_cast<double> (std::max<int64_t> (1, state.iterations()));
+    state.counters["peakMBPerMinute"] = peak;
+}
+
 constexpr auto asGenerated = BenchCatalogue::Channels::asGenerated;
 constexpr auto stereo = BenchCatalogue::Channels::distinct;
 
@@ -268,6 +373,8 @@ void songArguments (benchmark::internal::Benchmark* benchmark, std::initializer_
 BENCHMARK_CAPTURE (BM_NewSong, warm, Kernel::warm, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
 BENCHMARK_CAPTURE (BM_NewSong, cold, Kernel::cold, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
 BENCHMARK_CAPTURE (BM_NewSong, first, Kernel::first, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
+BENCHMARK (BM_NewSongFreshProcess)->Name ("BM_NewSong/freshProcess")->Arg (1)->Arg (5)->ArgName ("minutes")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_FirstSongOfProcess)->Arg (1)->Arg (5)->ArgName ("minutes")->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK_CAPTURE (BM_RerenderAfterEdit, edit, asGenerated)->Apply ([] (auto* b) { songArguments (b, { 1, 5, 20 }); });
 BENCHMARK_CAPTURE (BM_NewSong, warmStereo, Kernel::warm, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });
 BENCHMARK_CAPTURE (BM_NewSong, coldStereo, Kernel::cold, stereo)->Apply ([] (auto* b) { songArguments (b, { 5, 20 }); });

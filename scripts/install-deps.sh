@@ -16,6 +16,8 @@ packages=(
     nlohmann-json3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ffmpeg fonts-dejavu-core
+    # a busy machine for the playback benchmark (bench/playback-under-load.sh)
+    stress-ng
     # a desktop for the display tests: a window manager, compositors and real input (XTest)
     openbox picom xcompmgr libxtst-dev xdotool
     # a paced audio device without a sound card for the end-to-end tests (JACK's dummy back end)

@@ -37,7 +37,7 @@ void Track::setLength (uint64_t newLength)
 {
     if (! reuseBuffers (newLength))
     {
-        allocateBuffers (newLength);
+        allocateBuffers (newLength, false);
         return;
     }
 
@@ -48,7 +48,7 @@ void Track::setLength (uint64_t newLength)
 void Track::setLengthForOverwrite (uint64_t newLength)
 {
     if (! reuseBuffers (newLength))
-        allocateBuffers (newLength);
+        allocateBuffers (newLength, true);
 }
 
 void Track::takeBuffersFrom (Track& other)
@@ -78,7 +78,7 @@ bool Track::reuseBuffers (uint64_t newLength)
     return true;
 }
 
-void Track::allocateBuffers (uint64_t newLength)
+void Track::allocateBuffers (uint64_t newLength, bool touchAllPages)
 {
     freeBuffers();
 
@@ -106,6 +106,16 @@ void Track::allocateBuffers (uint64_t newLength)
         const auto address = reinterpret_cast<std::uintptr_t> (buffers[c].get());
         pointers[c] = buffers[c].get() + ((line - address % line) % line) / sizeof (float);
         platform::adviseHugePages (pointers[c], static_cast<size_t> (newLength) * sizeof (float));
+    }
+
+    // Pages cleared side by side on a few cores cost a fraction of the
+    // wait; a short track is not worth the threads.
+    constexpr uint64_t shortestTouchedInParallel = uint64_t { 2 } << 20; // samples: 8 MiB a channel
+    if (touchAllPages && newLength >= shortestTouchedInParallel)
+    {
+        const auto threads = std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
+        for (auto* channel : pointers)
+            platform::touchPagesInParallel (channel, static_cast<size_t> (newLength), threads);
     }
 
     length = newLength;

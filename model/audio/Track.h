@@ -53,7 +53,10 @@ public:
 
     /** The same for a caller that writes every sample of every channel
         before anyone reads the track: kept buffers keep their old content
-        and their pages, so the writes cost no page faults.
+        and their pages, so the writes cost no page faults. New buffers of
+        a long track have their pages brought in on a few cores at once
+        first (the first song of a session), as the system clears each new
+        page on its first write, which costs more than the writing.
         @throws std::bad_alloc, leaving the track without buffers */
     void setLengthForOverwrite (uint64_t newLength);
 
@@ -118,7 +121,7 @@ private:
     };
 
     bool reuseBuffers (uint64_t newLength);
-    void allocateBuffers (uint64_t newLength);
+    void allocateBuffers (uint64_t newLength, bool touchAllPages);
 
     std::vector<std::unique_ptr<float, FreeBuffer>> buffers;
     std::vector<float*> pointers;

@@ -17,4 +17,13 @@ void adviseHugePages (void* buffer, std::size_t bytes) noexcept;
     Cheap for a large buffer whatever it held. Any thread; nobody else may
     use the buffer meanwhile. */
 void zeroAndReleasePages (void* buffer, std::size_t bytes) noexcept;
+/** Makes every page of a buffer resident by writing a zero into each, on
+    up to `threads` threads at once (the calling thread among them), each
+    over its own stretch of whole huge pages. For fresh heap memory that is
+    all zero anyway (from calloc) and is about to be written in full: the
+    system clears each new page on its first write, which costs far more
+    than the write, and several cores clear them in a fraction of the time.
+    Returns once every page is in. Any thread; nobody else may use the
+    buffer meanwhile. */
+void touchPagesInParallel (float* buffer, std::size_t count, int threads) noexcept;
 } // namespace platform

@@ -186,6 +186,11 @@ float LinuxVideoComponent::getAudioVolume() const
     return audioVolume;
 }
 
+bool LinuxVideoComponent::isDecodedAhead() const
+{
+    return decodeThread != nullptr && decodeThread->isFilled();
+}
+
 int LinuxVideoComponent::getDroppedFrameCount() const
 {
     return decodeThread != nullptr ? decodeThread->getDroppedFrameCount() : 0;

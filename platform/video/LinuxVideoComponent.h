@@ -68,6 +68,11 @@ public:
         without one. */
     double getCurrentFrameTime() const noexcept { return currentFrameTime; }
 
+    /** True once the frames after the picture on screen are decoded as far
+        ahead as the player keeps them (see VideoDecodeThread::isFilled), as
+        they usually are by the time a user presses play. */
+    bool isDecodedAhead() const;
+
     /** Frames shown since the video was loaded. */
     int getPresentedFrameCount() const noexcept { return presentedFrames; }
 

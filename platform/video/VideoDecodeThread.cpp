@@ -99,6 +99,12 @@ std::optional<VideoFrame> VideoDecodeThread::takeFrameDue (double position, bool
     return due;
 }
 
+bool VideoDecodeThread::isFilled() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return ! pendingSeek.has_value() && (atEnd || queue.isFull());
+}
+
 double VideoDecodeThread::getEndTime() const
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -82,6 +82,11 @@ public:
         VideoDecoder::isCutShort): the picture ends at getEndTime(). */
     bool isCutShort() const;
 
+    /** True once the frames since the last seek are decoded as far ahead
+        as the queue holds, or to the end of the picture: playback started
+        now has the whole depth of the queue before it. */
+    bool isFilled() const;
+
     /** How many converted frames may wait at the size they are made now. */
     size_t getQueueCapacity() const;
 

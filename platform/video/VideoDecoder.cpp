@@ -8,6 +8,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -40,6 +41,22 @@ constexpr bool decoderWorkerThreadsAllowed = true;
 #else
 constexpr bool decoderWorkerThreadsAllowed = true;
 #endif
+
+// The most threads that convert one frame; a few cores scale even 8K down
+// in a few milliseconds, and each thread keeps a scaler of its own.
+constexpr int mostConversionThreads = 16;
+
+int defaultConversionThreads()
+{
+    if (! decoderWorkerThreadsAllowed)
+        return 1;
+
+    // Half the cores: the other half decode the frames that follow.
+    return std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
+}
+
+// The image memory is the caller's: FFmpeg's reference to it frees nothing.
+void keepImageMemory (void*, uint8_t*) {}
 
 // Frame times come from integer timestamps; a target given in seconds that
 // names a frame's start exactly must select that frame despite rounding.
@@ -84,7 +101,23 @@ VideoDecoder::VideoDecoder()
 
 VideoDecoder::VideoDecoder (Limits decoderLimits)
     : limits (decoderLimits)
+    , conversionThreads (defaultConversionThreads())
 {
+}
+
+void VideoDecoder::setConversionThreads (int threads) noexcept
+{
+    conversionThreads = decoderWorkerThreadsAllowed ? std::clamp (threads, 1, mostConversionThreads) : 1;
+}
+
+int VideoDecoder::getDecodingThreadCount() const noexcept
+{
+    return codec != nullptr && codec->active_thread_type != 0 ? std::max (1, codec->thread_count) : 1;
+}
+
+bool VideoDecoder::decodesFramesInParallel() const noexcept
+{
+    return codec != nullptr && (codec->active_thread_type & FF_THREAD_FRAME) != 0 && codec->thread_count > 1;
 }
 
 VideoDecoder::~VideoDecoder() = default;
@@ -531,6 +564,46 @@ juce::Image VideoDecoder::makeImage()
     return image;
 }
 
+bool VideoDecoder::prepareScaler (juce::Rectangle<int> storedSize)
+{
+    const ScalerShape shape { frame->width, frame->height, frame->format,
+                              storedSize.getWidth(), storedSize.getHeight(),
+                              imageFormat == juce::Image::RGB ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
+                              conversionThreads };
+
+    if (scaler != nullptr && shape == scalerShape)
+        return true;
+
+    scaler.reset();
+    scalerShape = {};
+
+    // Made by hand rather than through sws_getCachedContext, which cannot
+    // ask for threads.
+    ffmpeg::ScalerPtr made (sws_alloc_context());
+    if (made == nullptr
+        || av_opt_set_int (made.get(), "srcw", shape.sourceWidth, 0) < 0
+        || av_opt_set_int (made.get(), "srch", shape.sourceHeight, 0) < 0
+        || av_opt_set_pixel_fmt (made.get(), "src_format", static_cast<AVPixelFormat> (shape.sourceFormat), 0) < 0
+        || av_opt_set_int (made.get(), "dstw", shape.width, 0) < 0
+        || av_opt_set_int (made.get(), "dsth", shape.height, 0) < 0
+        || av_opt_set_pixel_fmt (made.get(), "dst_format", static_cast<AVPixelFormat> (shape.format), 0) < 0
+        || av_opt_set_int (made.get(), "sws_flags", SWS_BILINEAR, 0) < 0
+        || av_opt_set_int (made.get(), "threads", shape.threads, 0) < 0
+        || sws_init_context (made.get(), nullptr, nullptr) < 0)
+        return false;
+
+    if (converted == nullptr)
+    {
+        converted.reset (av_frame_alloc());
+        if (converted == nullptr)
+            return false;
+    }
+
+    scaler = std::move (made);
+    scalerShape = shape;
+    return true;
+}
+
 juce::Image VideoDecoder::getFrameImage()
 {
     if (! frameValid)
@@ -538,12 +611,7 @@ juce::Image VideoDecoder::getFrameImage()
 
     const auto sourceFormat = static_cast<AVPixelFormat> (frame->format);
     const auto storedSize = orientation.turnSize (imageSize);
-    scaler.reset (sws_getCachedContext (scaler.release(),
-                                        frame->width, frame->height, sourceFormat,
-                                        storedSize.getWidth(), storedSize.getHeight(),
-                                        imageFormat == juce::Image::RGB ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (scaler == nullptr)
+    if (! prepareScaler (storedSize))
         return {};
 
     if (isYuv (sourceFormat))
@@ -582,6 +650,26 @@ void VideoDecoder::scaleInto (juce::Image& image)
     // juce::PixelARGB is stored B, G, R, A in memory on this platform,
     // juce::PixelRGB B, G, R.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    // The whole frame at once lets the scaler share its rows among its
+    // threads; it takes the image as a frame whose memory it never frees.
+    const auto bytes = static_cast<size_t> (pixels.lineStride) * static_cast<size_t> (pixels.height);
+    converted->buf[0] = av_buffer_create (pixels.data, bytes, &keepImageMemory, nullptr, 0);
+
+    if (converted->buf[0] != nullptr)
+    {
+        converted->data[0] = pixels.data;
+        converted->linesize[0] = pixels.lineStride;
+        converted->width = pixels.width;
+        converted->height = pixels.height;
+        converted->format = scalerShape.format;
+        const auto scaled = sws_scale_frame (scaler.get(), converted.get(), frame.get());
+        av_frame_unref (converted.get());
+
+        if (scaled >= 0)
+            return;
+    }
+
     uint8_t* destination[4] = { pixels.data, nullptr, nullptr, nullptr };
     int destinationStride[4] = { pixels.lineStride, 0, 0, 0 };
     sws_scale (scaler.get(), frame->data, frame->linesize, 0, frame->height, destination, destinationStride);

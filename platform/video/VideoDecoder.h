@@ -85,6 +85,20 @@ public:
     /** The stream's average frame rate, 0 when unknown. */
     double getFrameRate() const noexcept { return frameRate; }
 
+    /** How many threads convert each frame to an image (1 to 16; the
+        default suits the machine's cores). A large picture scaled down (4K
+        shown at 1080p) is converted in a fraction of the time on a few
+        cores, in bands of rows, with the same pixels as on one thread.
+        Takes effect at the next conversion. */
+    void setConversionThreads (int threads) noexcept;
+    int getConversionThreads() const noexcept { return conversionThreads; }
+
+    /** Once open: the threads FFmpeg decodes this stream with, and whether
+        they decode several frames at once (frame threads) rather than
+        parts of one frame, which the codec may not allow. */
+    int getDecodingThreadCount() const noexcept;
+    bool decodesFramesInParallel() const noexcept;
+
     /** How many images getFrameImage() keeps for reuse (12 at first): a
         few more than its caller holds at once keeps allocation out of
         steady playback. */
@@ -140,6 +154,7 @@ private:
     void takeFrame (AVFrame& decoded);
     juce::Image makeImage();
     void scaleInto (juce::Image& image);
+    bool prepareScaler (juce::Rectangle<int> storedSize);
     juce::Rectangle<int> fitIntoLimits (juce::Rectangle<int> size) const;
     static int interruptCallback (void* opaque);
 
@@ -147,6 +162,23 @@ private:
     ffmpeg::InputPtr format;
     ffmpeg::CodecContextPtr codec;
     ffmpeg::ScalerPtr scaler;
+    ffmpeg::FramePtr converted; // the image being written, as FFmpeg's scaler takes it
+
+    /** What the scaler was made for; a frame or image of another shape makes a new one. */
+    struct ScalerShape
+    {
+        int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1;
+        int width = 0, height = 0, format = -1, threads = 0;
+
+        bool operator== (const ScalerShape& other) const noexcept
+        {
+            return sourceWidth == other.sourceWidth && sourceHeight == other.sourceHeight && sourceFormat == other.sourceFormat
+                && width == other.width && height == other.height && format == other.format && threads == other.threads;
+        }
+    };
+
+    ScalerShape scalerShape;
+    int conversionThreads = 1;
     ffmpeg::PacketPtr packet;
     ffmpeg::FramePtr frame, lookahead;
     std::vector<juce::Image> imagePool;

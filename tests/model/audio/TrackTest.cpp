@@ -109,3 +109,44 @@ TEST (Track, BuffersPassToATrackOfTheSameFormatOnly)
         EXPECT_TRUE (allZero (next));
     }
 }
+
+TEST (Track, NewBuffersForOverwritingAreResidentAndZeroWhileOthersCostNothingYet)
+{
+    // A long track costs memory only once written, unless it is made for a
+    // caller that writes every sample next: then its pages are in already.
+    struct Case
+    {
+        const char* name;
+        uint64_t length;
+        bool forOverwrite;
+        bool resident;
+    };
+
+    constexpr uint64_t long5Minutes = 300 * 44100;
+    const Case cases[] = {
+        { "for overwriting", long5Minutes, true, true },
+        { "zeroed", long5Minutes, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Track track;
+        track.setFormat (2, 44100.0);
+        const auto before = residentKilobytes();
+
+        if (c.forOverwrite)
+            track.setLengthForOverwrite (c.length);
+        else
+            track.setLength (c.length);
+
+        const auto grownMegabytes = (residentKilobytes() - before) / 1024.0;
+        const auto trackMegabytes = static_cast<double> (2 * c.length * sizeof (float)) / (1 << 20);
+        if (c.resident)
+            EXPECT_GT (grownMegabytes, 0.9 * trackMegabytes);
+        else
+            EXPECT_LT (grownMegabytes, 0.1 * trackMegabytes);
+
+        EXPECT_TRUE (allZero (track));
+    }
+}

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST (MemoryAdvice, HugePageAdviceLeavesAnyBufferUsable)
 {
@@ -99,4 +105,52 @@ TEST (MemoryAdvice, ZeroAndReleasePagesClearsEveryByteAndGivesTheMemoryBack)
     const auto before = residentKilobytes();
     platform::zeroAndReleasePages (block.get(), large);
     EXPECT_GT (before - residentKilobytes(), 48.0 * 1024.0);
+}
+
+namespace
+{
+/** True when every page of [buffer, buffer + bytes) is resident. */
+bool allResident (const void* buffer, std::size_t bytes)
+{
+    const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t> (buffer) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t> (buffer) + bytes;
+    std::vector<unsigned char> states ((end - start + pageSize - 1) / pageSize);
+
+    if (mincore (reinterpret_cast<void*> (start), end - start, states.data()) != 0)
+        return false;
+
+    return std::all_of (states.begin(), states.end(), [] (unsigned char state) { return (state & 1) != 0; });
+}
+} // namespace
+
+TEST (MemoryAdvice, TouchPagesInParallelBringsEveryPageInAndLeavesItZero)
+{
+    struct Case
+    {
+        std::size_t floats;
+        int threads;
+    };
+
+    // One float, a part of a page, a stretch ending off a page edge, and
+    // large buffers on one thread, on a few, and on more threads than pages.
+    constexpr std::size_t mebibyteFloats = (std::size_t { 1 } << 20) / sizeof (float);
+    const Case cases[] = {
+        { 1, 4 }, { 1000, 4 }, { 3 * mebibyteFloats + 77, 3 }, { 24 * mebibyteFloats, 1 },
+        { 24 * mebibyteFloats + 5, 4 }, { 9 * mebibyteFloats, 64 },
+    };
+
+    platform::touchPagesInParallel (nullptr, 100, 4);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.floats) + " floats on " + std::to_string (c.threads) + " threads");
+        std::unique_ptr<float, decltype (&std::free)> block (static_cast<float*> (std::calloc (c.floats, sizeof (float))), &std::free);
+        ASSERT_NE (block, nullptr);
+
+        platform::touchPagesInParallel (block.get(), c.floats, c.threads);
+
+        EXPECT_TRUE (allResident (block.get(), c.floats * sizeof (float)));
+        EXPECT_TRUE (std::all_of (block.get(), block.get() + c.floats, [] (float x) { return x == 0.0f; }));
+    }
 }

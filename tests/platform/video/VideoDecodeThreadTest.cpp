@@ -62,6 +62,7 @@ TEST (VideoDecodeThread, DecodesAheadAsFarAsItsDepthAllows)
 
         EXPECT_EQ (thread.getQueueCapacity(), c.capacity);
         ASSERT_TRUE (waitFor ([&] { return queued.load() == static_cast<int> (c.capacity); }));
+        EXPECT_TRUE (thread.isFilled());
 
         // The frames wait in order, each taken makes room for the next.
         for (int index = 0; index < static_cast<int> (c.capacity) + 3; ++index)
@@ -105,4 +106,21 @@ TEST (VideoDecodeThread, LargerFramesMakeTheQueueShorter)
         EXPECT_EQ (testmedia::readVideoFrameCounter (frame->image), index);
         EXPECT_EQ (frame->image.getWidth(), index < 18 ? 160 : 320);
     }
+}
+
+TEST (VideoDecodeThread, IsFilledOnceThePictureEndsBeforeTheQueueIsFull)
+{
+    // Ten frames, room for a second of them: the end fills it.
+    const auto& counting = testmedia::countingVideos()[0];
+    auto decoder = std::make_unique<VideoDecoder>();
+    ASSERT_TRUE (decoder->open (testmedia::makeCountingVideo (testmedia::makeScratchFolder(), counting, 10)).wasOk());
+
+    PlaybackClock stopped;
+    std::atomic<int> queued { 0 };
+    VideoDecodeThread thread (std::move (decoder), stopped, [&queued] { ++queued; }, { 1.0, 8 << 20, 4 });
+    ASSERT_EQ (thread.getQueueCapacity(), 25u);
+
+    ASSERT_TRUE (waitFor ([&] { return thread.isFilled(); }));
+    EXPECT_EQ (queued.load(), 10);
+    EXPECT_GE (thread.getEndTime(), 0.0);
 }

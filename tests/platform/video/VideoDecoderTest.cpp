@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -482,5 +484,141 @@ TEST (VideoDecoder, KnowsAFileCutShortOfTheLengthItStates)
         // A seek starts over: nothing is known of the end until it is reached again.
         ASSERT_TRUE (decoder.seek (0.0));
         EXPECT_FALSE (decoder.isCutShort());
+    }
+}
+
+namespace
+{
+/** True when both images have the same size, format and every byte of
+    every row alike. */
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), static_cast<size_t> (a.getWidth() * left.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
+/** How many different colours the image's middle row holds, up to 64. */
+int coloursInMiddleRow (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int x = 0; x < image.getWidth() && colours.size() < 64; ++x)
+        colours.insert (image.getPixelAt (x, image.getHeight() / 2).getARGB());
+    return static_cast<int> (colours.size());
+}
+} // namespace
+
+TEST (VideoDecoder, ConvertsOnSeveralThreadsToTheSamePixelsAsOnOne)
+{
+    const auto folder = testmedia::makeScratchFolder();
+    const auto detailed = makeFile (folder, "detailed.mp4", { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=0.2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" });
+    const auto fullRange = makeFile (folder, "full-range.avi", { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.2", "-c:v", "mjpeg", "-pix_fmt", "yuvj422p" });
+    const auto turned = testmedia::makeTurnedVideo (folder, 90);
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        juce::Rectangle<int> size;
+        juce::Image::PixelFormat format;
+    };
+
+    // Scaled down (as 4K is shown at 1080p), at the stored size (a plain
+    // conversion, no scaling), scaled up to an odd size, full-range colours,
+    // and a picture turned after it is scaled.
+    const Case cases[] = {
+        { "scaled down, RGB", detailed, { 640, 360 }, juce::Image::RGB },
+        { "stored size, ARGB", detailed, { 1280, 720 }, juce::Image::ARGB },
+        { "scaled up to an odd size", fullRange, { 701, 499 }, juce::Image::RGB },
+        { "full range, scaled down", fullRange, { 200, 150 }, juce::Image::ARGB },
+        { "turned a quarter", turned, { 45, 80 }, juce::Image::RGB },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.file.existsAsFile());
+
+        VideoDecoder alone, shared;
+        for (auto* decoder : { &alone, &shared })
+        {
+            decoder->setImageSize (c.size);
+            decoder->setImageFormat (c.format);
+            ASSERT_TRUE (decoder->open (c.file).wasOk());
+        }
+
+        alone.setConversionThreads (1);
+        EXPECT_EQ (alone.getConversionThreads(), 1);
+
+        // Thread counts that divide the rows evenly and unevenly, changed
+        // while frames are converted.
+        int frame = 0;
+        for (const auto threads : { 4, 3, 1, 16 })
+        {
+            SCOPED_TRACE ("threads " + std::to_string (threads));
+            shared.setConversionThreads (threads);
+            ASSERT_TRUE (alone.nextFrame());
+            ASSERT_TRUE (shared.nextFrame());
+            ++frame;
+
+            const auto expected = alone.getFrameImage();
+            const auto made = shared.getFrameImage();
+            ASSERT_EQ (expected.getBounds(), c.size);
+            EXPECT_GE (coloursInMiddleRow (expected), 2) << "a picture with detail to compare";
+            EXPECT_TRUE (samePixels (expected, made)) << "frame " << frame;
+        }
+    }
+}
+
+TEST (VideoDecoder, DecodesSeveralFramesAtOnceWhereTheCodecAllows)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "FFmpeg decodes on the calling thread alone under ThreadSanitizer";
+#endif
+    if (juce::SystemStats::getNumCpus() < 2)
+        GTEST_SKIP() << "one core";
+
+    const auto folder = testmedia::makeScratchFolder();
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray codec;
+        bool frameThreads;
+    };
+
+    // H.264 and HEVC (phones, cameras, 4K) decode frames side by side;
+    // MJPEG has no frame threads.
+    const Case cases[] = {
+        { "h264.mp4", { "-c:v", "libx264", "-preset", "ultrafast" }, true },
+        { "hevc.mp4", { "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error" }, true },
+        { "mjpeg.avi", { "-c:v", "mjpeg" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray arguments { "-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.2" };
+        arguments.addArray (c.codec);
+        const auto file = makeFile (folder, c.name, arguments);
+        ASSERT_TRUE (file.existsAsFile());
+
+        VideoDecoder decoder;
+        ASSERT_TRUE (decoder.open (file).wasOk());
+        EXPECT_EQ (decoder.decodesFramesInParallel(), c.frameThreads);
+        if (c.frameThreads)
+            EXPECT_GT (decoder.getDecodingThreadCount(), 1);
+
+        int frames = 0;
+        while (decoder.nextFrame())
+            ++frames;
+        EXPECT_EQ (frames, 5);
     }
 }
