@@ -16,6 +16,9 @@ packages=(
     nlohmann-json3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ffmpeg fonts-dejavu-core
+    # the start-up benchmark: drawing on the display (DAMAGE), xmessage as the yardstick,
+    # and a loaded processor beside it
+    libxdamage-dev x11-utils stress-ng
     # a desktop for the display tests: a window manager, compositors and real input (XTest)
     openbox picom xcompmgr libxtst-dev xdotool
     # a paced audio device without a sound card for the end-to-end tests (JACK's dummy back end)
