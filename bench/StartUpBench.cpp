@@ -2,6 +2,11 @@
 // serving the generated test catalogue and the demo account:
 //  - BM_ProgramStartToSignInWindow: the built program started as a new
 //    process until its window (the sign-in page) is mapped on the display;
+//  - BM_SignInPaintedBesideXmessage: pairs of starts, alternating between
+//    xmessage (a minimal X program, as a yardstick of the machine and the
+//    display) and the built program: for each, the time from its start to
+//    its window mapped and to the first drawing in that window reaching the
+//    screen; the label gives medians and ranges (min-max) in milliseconds;
 //  - BM_SignInPageDrawn: in this process, the main window made and its
 //    sign-in page painted once (the share of the above after JUCE is up);
 //  - BM_SignInToEditorWithCatalogueInStore: from pressing Login until the
@@ -19,17 +24,20 @@
 #include "support/BareXServer.h"
 #include "support/LocalService.h"
 #include "support/ProgramProcess.h"
+#include "support/XStartWatch.h"
 #include "support/XWindowWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -150,6 +158,20 @@ double signInToEditor (Server& server)
     return std::chrono::duration<double> (Clock::now() - started).count();
 }
 
+/** A program's sandbox folders and the service to ask, as a user's first
+    start would have them. */
+ProgramProcess::Environment sandboxEnvironment (const juce::File& home)
+{
+    return {
+        { "HOME", home.getFullPathName().toStdString() },
+        { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() },
+        { "XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toStdString() },
+        { "XDG_RUNTIME_DIR", std::nullopt },
+        { "TMPDIR", home.getFullPathName().toStdString() },
+        { "VELMORA_SERVICE_URL", demoService().getBaseUrl().toStdString() },
+    };
+}
+
 void BM_ProgramStartToSignInWindow (benchmark::State& state)
 {
     if (! hasDisplay())
@@ -159,19 +181,12 @@ void BM_ProgramStartToSignInWindow (benchmark::State& state)
     }
 
     XWindowWatch watch;
-    auto& service = demoService();
+    demoService();
 
     for (auto _ : state)
     {
         const auto home = scratch ("velmora-bench-program");
-        const ProgramProcess::Environment environment{
-            { "HOME", home.getFullPathName().toStdString() },
-            { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() },
-            { "XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toStdString() },
-            { "XDG_RUNTIME_DIR", std::nullopt },
-            { "TMPDIR", home.getFullPathName().toStdString() },
-            { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() },
-        };
+        const auto environment = sandboxEnvironment (home);
 
         watch.takeShownWindows();
         const auto started = Clock::now();
@@ -187,6 +202,134 @@ void BM_ProgramStartToSignInWindow (benchmark::State& state)
         program.kill();
         home.deleteRecursively();
     }
+}
+
+/** Starts the executable, times its window's map and first paint, and ends
+    it again (waiting until its window is gone). */
+XStartWatch::Times timeOneStart (XStartWatch& watch, const juce::File& executable,
+                                 const std::vector<std::string>& arguments, bool matchByProcess,
+                                 const std::string& windowClass)
+{
+    const auto home = scratch ("velmora-bench-program");
+    watch.forgetEarlierEvents();
+
+    const auto started = Clock::now();
+    ProgramProcess program (executable, arguments, home, sandboxEnvironment (home));
+    const auto process = program.getProcessId();
+
+    const auto times = watch.waitForFirstPaint (started,
+                                                [&] (const XStartWatch::Window& window)
+                                                {
+                                                    return matchByProcess ? window.process == process
+                                                                          : window.windowClass == windowClass;
+                                                },
+                                                30000);
+    program.kill();
+
+    if (times.window != 0)
+        watch.waitUntilGone (times.window, 5000);
+
+    home.deleteRecursively();
+    return times;
+}
+
+/** "median (min-max)" of the values, in whole milliseconds. */
+struct Spread
+{
+    explicit Spread (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        const auto n = values.size();
+        median = n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
+        low = n == 0 ? 0.0 : values.front();
+        high = n == 0 ? 0.0 : values.back();
+    }
+
+    juce::String text() const
+    {
+        return juce::String (juce::roundToInt (median)) + " (" + juce::String (juce::roundToInt (low)) + "-"
+             + juce::String (juce::roundToInt (high)) + ")";
+    }
+
+    double median = 0.0, low = 0.0, high = 0.0;
+};
+
+void BM_SignInPaintedBesideXmessage (benchmark::State& state)
+{
+    if (! hasDisplay())
+    {
+        state.SkipWithError ("needs a display (run under xvfb-run)");
+        return;
+    }
+
+    const juce::File xmessage ("/usr/bin/xmessage");
+
+    if (! xmessage.existsAsFile())
+    {
+        state.SkipWithError ("needs xmessage (Debian's x11-utils)");
+        return;
+    }
+
+    XStartWatch watch;
+
+    if (! watch.isWatching())
+    {
+        state.SkipWithError ("needs the display's DAMAGE extension and libXdamage");
+        return;
+    }
+
+    demoService();
+    std::vector<double> programMapped, programPainted, yardstickMapped, yardstickPainted;
+    bool yardstickFirst = true;
+
+    for (auto _ : state)
+    {
+        XStartWatch::Times program, yardstick;
+
+        const auto startProgram = [&]
+        { program = timeOneStart (watch, ProgramProcess::programFile(), {}, true, {}); };
+        const auto startYardstick = [&]
+        { yardstick = timeOneStart (watch, xmessage, { "Velmora" }, false, "Xmessage"); };
+
+        if (yardstickFirst)
+        {
+            startYardstick();
+            startProgram();
+        }
+        else
+        {
+            startProgram();
+            startYardstick();
+        }
+
+        yardstickFirst = ! yardstickFirst;
+
+        if (! program.paintedMs.has_value() || ! yardstick.mappedMs.has_value())
+        {
+            state.SkipWithError (program.paintedMs.has_value() ? "xmessage showed no window"
+                                                               : "the program painted no window");
+            return;
+        }
+
+        programMapped.push_back (*program.mappedMs);
+        programPainted.push_back (*program.paintedMs);
+        yardstickMapped.push_back (*yardstick.mappedMs);
+        yardstickPainted.push_back (yardstick.paintedMs.value_or (*yardstick.mappedMs));
+        state.SetIterationTime (*program.paintedMs / 1000.0);
+    }
+
+    const Spread painted (programPainted), mapped (programMapped), xmessageMapped (yardstickMapped),
+        xmessagePainted (yardstickPainted);
+    const auto ratio = xmessageMapped.median > 0.0 ? painted.median / xmessageMapped.median : 0.0;
+
+    state.counters["paint_ms"] = painted.median;
+    state.counters["map_ms"] = mapped.median;
+    state.counters["xmessage_map_ms"] = xmessageMapped.median;
+    state.counters["paint_per_xmessage_map"] = ratio;
+    const auto label = "painted " + painted.text() + ", mapped " + mapped.text() + "; xmessage mapped "
+                     + xmessageMapped.text() + ", painted " + xmessagePainted.text() + "; paint/xmessage map "
+                     + juce::String (ratio, 1);
+    state.SetLabel (label.toStdString());
 }
 
 void BM_SignInPageDrawn (benchmark::State& state)
@@ -251,5 +394,6 @@ void BM_SignInToEditorWithCatalogueInStore (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProgramStartToSignInWindow)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_SignInPaintedBesideXmessage)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (9);
 BENCHMARK (BM_SignInPageDrawn)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_SignInToEditorWithCatalogueInStore)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -16,8 +16,9 @@ packages=(
     nlohmann-json3-dev libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth ffmpeg fonts-dejavu-core
-    # a busy machine for the playback benchmark (bench/playback-under-load.sh)
-    stress-ng
+    # the benchmarks: drawing on the display (DAMAGE), xmessage as the start-up's yardstick,
+    # and a loaded processor beside the start and the playback (bench/playback-under-load.sh)
+    libxdamage-dev x11-utils stress-ng
     # a desktop for the display tests: a window manager, compositors and real input (XTest)
     openbox picom xcompmgr libxtst-dev xdotool
     # a paced audio device without a sound card for the end-to-end tests (JACK's dummy back end)

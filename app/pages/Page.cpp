@@ -11,20 +11,19 @@ Page::Page (AssetManager* assetManagerToUse, AudioKernel* audioKernelToUse)
     lookAndFeel.setColour (juce::TextButton::textColourOnId, Palette::text);
     lookAndFeel.setColour (juce::TextButton::textColourOffId, Palette::dimText);
 
-    logo = std::make_unique<juce::ImageComponent> (juce::String());
-    logo->setImagePlacement (juce::RectanglePlacement::centred);
-    background = std::make_unique<juce::ImageComponent> (juce::String());
-    background->setImagePlacement (juce::RectanglePlacement::centred);
+    background = std::make_unique<PictureComponent> (BinaryData::pageBackgroundImage_png,
+                                                     BinaryData::pageBackgroundImage_pngSize,
+                                                     juce::RectanglePlacement::stretchToFit);
+    logo = std::make_unique<PictureComponent> (BinaryData::logoImage_png, BinaryData::logoImage_pngSize,
+                                               juce::RectanglePlacement::centred);
 
     if (&getLookAndFeel() != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
 
-    background->setImage (juce::ImageCache::getFromMemory (BinaryData::pageBackgroundImage_png,
-                                                           BinaryData::pageBackgroundImage_pngSize),
-                          juce::RectanglePlacement::stretchToFit);
+    // The background picture has no transparency and covers the page, so
+    // what lies under it is never painted.
+    background->setOpaque (true);
     addAndMakeVisible (*background);
-
-    logo->setImage (juce::ImageCache::getFromMemory (BinaryData::logoImage_png, BinaryData::logoImage_pngSize));
     addAndMakeVisible (*logo);
 }
 

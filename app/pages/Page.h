@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/CustomLookAndFeel.h"
+#include "ui/widgets/PictureComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,8 @@ class AudioKernel;
     It holds the two services a page works with (both owned by the main
     component, which outlives every page), gives the page its own
     application look, and provides the two pictures every page shows: the
-    full-page background (stretched) and the wordmark logo (fitted, centred).
+    full-page background (stretched) and the wordmark logo (fitted, centred),
+    each decoded only when first drawn.
     The background is the first child, so the logo and every child a page
     adds later draw above it. Each page places both pictures in its own
     resized(); until then they have empty bounds.
@@ -44,8 +46,8 @@ protected:
     /** The page's look; every child that sets no look of its own draws with it. */
     CustomLookAndFeel lookAndFeel;
 
-    std::unique_ptr<juce::ImageComponent> logo;
-    std::unique_ptr<juce::ImageComponent> background;
+    std::unique_ptr<PictureComponent> logo;
+    std::unique_ptr<PictureComponent> background;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Page)

@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "platform/desktop/DisplayConnection.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "services/files/LogFile.h"
 #include "ui/look/Palette.h"
@@ -24,11 +25,6 @@ MainComponent::MainComponent (Options optionsToUse)
     assetManager = std::make_unique<AssetManager> (server, options.alertTarget);
     projectDataController = std::make_unique<ProjectDataController> (assetManager.get());
 
-    if (options.openAudioDevice)
-        openAudio();
-
-    lastOutputDeviceName = currentDefaultOutputName();
-
     addAndMakeVisible (*menuBarComponent);
     menuBarComponent->setVisible (false);
     menuBarComponent->setLookAndFeel (&menuBarLookAndFeel);
@@ -41,13 +37,6 @@ MainComponent::MainComponent (Options optionsToUse)
     if (options.chooserFactory != nullptr)
         setChooserFactory (options.chooserFactory);
 
-    PlayerPage::Parts pageParts;
-    pageParts.exportAudioChooser = makeChooser (fileChooserKinds::exportAudio);
-    pageParts.exportVideoChooser = makeChooser (fileChooserKinds::exportVideo);
-    pageParts.videoFileChooser = makeChooser (fileChooserKinds::videoFile);
-
-    playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), audioKernel.get(), projectDataController.get(),
-                                               server, &settings, &userAccount, std::move (pageParts));
     onBoardingPage = std::make_unique<OnBoardingPage> (assetManager.get(), audioKernel.get(), &userAccount,
                                                        projectDataController.get());
     loginPage = std::make_unique<LoginPage> (assetManager.get(), audioKernel.get(), &userAccount, &settings, server);
@@ -165,13 +154,64 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillAll (Palette::windowBackground);
 }
 
+void MainComponent::paintOverChildren (juce::Graphics&)
+{
+    if (editorPagePosted || playerPage != nullptr)
+        return;
+
+    // The sign-in page is drawn; the editor page is made in the next turn,
+    // once this frame is on its way to the screen.
+    editorPagePosted = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                     {
+                                         if (safe == nullptr)
+                                             return;
+
+                                         platform::sendPendingDrawing();
+                                         safe->finishStart();
+                                     });
+}
+
 void MainComponent::resized()
 {
     const auto area = getLocalBounds();
     loginPage->setBounds (area);
     onBoardingPage->setBounds (area);
     menuBarComponent->setBounds (area.withHeight (barHeight));
-    playerPage->setBounds (area.withTrimmedTop (barHeight));
+
+    if (playerPage != nullptr)
+        playerPage->setBounds (area.withTrimmedTop (barHeight));
+}
+
+void MainComponent::finishStart()
+{
+    if (! audioStarted)
+    {
+        audioStarted = true;
+
+        if (options.openAudioDevice)
+            openAudio();
+
+        lastOutputDeviceName = currentDefaultOutputName();
+    }
+
+    editorPage();
+}
+
+PlayerPage& MainComponent::editorPage()
+{
+    if (playerPage != nullptr)
+        return *playerPage;
+
+    PlayerPage::Parts pageParts;
+    pageParts.exportAudioChooser = makeChooser (fileChooserKinds::exportAudio);
+    pageParts.exportVideoChooser = makeChooser (fileChooserKinds::exportVideo);
+    pageParts.videoFileChooser = makeChooser (fileChooserKinds::videoFile);
+
+    playerPage = std::make_unique<PlayerPage> (this, assetManager.get(), audioKernel.get(), projectDataController.get(),
+                                               server, &settings, &userAccount, std::move (pageParts));
+    playerPage->setBounds (getLocalBounds().withTrimmedTop (barHeight));
+    return *playerPage;
 }
 
 //==============================================================================
@@ -203,6 +243,10 @@ void MainComponent::showOnBoardingPage()
     if (editorReady || onBoardingPage->getParentComponent() == this)
         return;
 
+    // The output device is open and the editor page listens to the audio
+    // kernel from the start of the onboarding on, as they always have.
+    finishStart();
+
     addAndMakeVisible (*onBoardingPage);
     onBoardingPage->startAssetCheck();
     removeChildComponent (loginPage.get());
@@ -223,6 +267,7 @@ void MainComponent::onBoardingFinished (ProjectDataController*)
     if (editorReady)
         return;
 
+    finishStart();
     playerPage->showPackageName();
     addAndMakeVisible (*playerPage);
     projectDataController->clear();
@@ -265,10 +310,13 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component* orig
         // The editor's own keys (arrows, Delete) work wherever the focus is
         // in the window: a control that had it may have gone (the browse
         // button once the video is in), leaving it to this component.
+        if (! editorReady)
+            return false;
+
         const auto fromPage = originatingComponent != nullptr
                            && (originatingComponent == playerPage.get() || playerPage->isParentOf (originatingComponent));
 
-        if (editorReady && ! fromPage && playerPage->isShowing())
+        if (! fromPage && playerPage->isShowing())
             return playerPage->keyPressed (key, originatingComponent);
 
         return false;

@@ -38,7 +38,11 @@ struct AudioDeviceHolder
     It shows one page at a time: the sign-in page first, the onboarding page
     after a sign-in, the editor page for good once the onboarding has
     finished (a failed catalogue check, or a pass without a usable package,
-    goes back to the sign-in). It is the audio source of the output device
+    goes back to the sign-in). The editor page is made, and the output device
+    opened, after the sign-in page has first been painted (in a later turn of
+    the message loop), or at the sign-in when nothing was painted, so that the
+    window shows at once; the editor page is also made when something asks
+    for it first. It is the audio source of the output device
     (the kernel mixes), watches the default output device, toggles full
     screen on Ctrl+F, hands the project's dirty flag to the native window,
     and keeps a project named before the editor is ready until it is.
@@ -133,6 +137,10 @@ public:
     /** True once the editor page has been shown. */
     bool isEditorReady() const noexcept { return editorReady; }
 
+    /** True once the editor page has been made (it is made after the first
+        paint, or when first needed). */
+    bool hasEditorPage() const noexcept { return playerPage != nullptr; }
+
     /** The project to open once the editor is ready (empty when none). */
     const juce::URL& getPendingProjectUrl() const noexcept { return pendingProjectUrl; }
 
@@ -206,6 +214,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** After the first paint of the window's content, posts the rest of the
+        start (finishStart). */
+    void paintOverChildren (juce::Graphics&) override;
+
     /** The device watch: reopens the output when the default device's name
         changes. */
     void timerCallback() override;
@@ -214,7 +226,7 @@ public:
     // The owned objects, for the application's commands and for tests.
     LoginPage& getLoginPage() noexcept                          { return *loginPage; }
     OnBoardingPage& getOnBoardingPage() noexcept                { return *onBoardingPage; }
-    PlayerPage& getPlayerPage() noexcept                        { return *playerPage; }
+    PlayerPage& getPlayerPage()                                 { return editorPage(); }
     AudioKernel& getAudioKernel() noexcept                      { return *audioKernel; }
     AssetManager& getAssetManager() noexcept                    { return *assetManager; }
     ProjectDataController& getProjectDataController() noexcept  { return *projectDataController; }
@@ -229,6 +241,13 @@ private:
     //==============================================================================
     void openAudio();
     juce::String currentDefaultOutputName() const;
+
+    /** What the sign-in page does not need: the output device opened (when
+        the options say so) and the editor page made. Once. */
+    void finishStart();
+
+    /** The editor page, made on the first call. */
+    PlayerPage& editorPage();
 
     /** Where a project opens once the editor is ready. */
     void openProjectInEditor (const juce::URL& projectUrl);
@@ -273,6 +292,8 @@ private:
 
     juce::String lastOutputDeviceName;
     bool editorReady = false;
+    bool editorPagePosted = false;
+    bool audioStarted = false;
     juce::URL pendingProjectUrl;
 
     // True while "Save changes before closing?" waits for its answer.

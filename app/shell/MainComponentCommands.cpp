@@ -27,9 +27,9 @@ void MainComponent::handleOpenResult (ProjectOpenResult result, const juce::URL&
     {
         case ProjectOpenStatus::opened:
             currentProjectUrl = juce::URL (projectUrl);
-            playerPage->stopPlayback();
-            playerPage->showPackageName();
-            playerPage->loadProjectVideo (true, true);
+            editorPage().stopPlayback();
+            editorPage().showPackageName();
+            editorPage().loadProjectVideo (true, true);
             break;
 
         case ProjectOpenStatus::fileMissing:
@@ -128,7 +128,7 @@ void MainComponent::requestOpenProject (const juce::URL& projectUrl)
 //==============================================================================
 bool MainComponent::isVideoLoaded() const
 {
-    return playerPage->getParentComponent() == this && playerPage->hasVideo();
+    return playerPage != nullptr && playerPage->getParentComponent() == this && playerPage->hasVideo();
 }
 
 void MainComponent::confirmSaveChanges (std::function<void (bool)> callback)
@@ -202,7 +202,7 @@ void MainComponent::newProject()
 void MainComponent::resetToNewProject()
 {
     currentProjectUrl = juce::URL();
-    playerPage->stopPlayback();
+    editorPage().stopPlayback();
     projectDataController->reset();
 
     // With an empty list the selection stays: there is nothing better to
@@ -214,8 +214,8 @@ void MainComponent::resetToNewProject()
     if (assetManager->selectedPackage != nullptr)
         projectDataController->setPackageId (assetManager->selectedPackage->id);
 
-    playerPage->showPackageName();
-    playerPage->loadProjectVideo (false, true);
+    editorPage().showPackageName();
+    editorPage().loadProjectVideo (false, true);
 }
 
 void MainComponent::undo()
@@ -232,9 +232,9 @@ void MainComponent::redo()
 
 void MainComponent::showRestoredProject()
 {
-    playerPage->stopPlayback();
-    playerPage->showPackageName();
-    playerPage->loadProjectVideo (true, false);
+    editorPage().stopPlayback();
+    editorPage().showPackageName();
+    editorPage().loadProjectVideo (true, false);
 }
 
 //==============================================================================
@@ -243,32 +243,32 @@ void MainComponent::showRestoredProject()
 // nothing when there is none (no video, or the playhead past the end).
 void MainComponent::dismissPopUp()
 {
-    playerPage->dismissPopUp();
+    editorPage().dismissPopUp();
 }
 
 void MainComponent::showExportPopUp()
 {
-    playerPage->exportRequested();
+    editorPage().exportRequested();
 }
 
 void MainComponent::exportAudio()
 {
-    playerPage->chooseAudioExportFile();
+    editorPage().chooseAudioExportFile();
 }
 
 void MainComponent::exportVideo()
 {
-    playerPage->chooseVideoExportFile();
+    editorPage().chooseVideoExportFile();
 }
 
 void MainComponent::addSection()
 {
-    playerPage->getVideoPlayer().transport.addSectionAtPlayhead();
+    editorPage().getVideoPlayer().transport.addSectionAtPlayhead();
 }
 
 void MainComponent::removeSection()
 {
-    auto& player = playerPage->getVideoPlayer();
+    auto& player = editorPage().getVideoPlayer();
 
     if (auto* view = player.findSectionAt())
         player.transport.removeSectionRequested (view, true);
@@ -276,46 +276,46 @@ void MainComponent::removeSection()
 
 void MainComponent::reshuffleSection()
 {
-    if (auto* view = playerPage->getVideoPlayer().findSectionAt())
-        playerPage->reshuffleSection (view->section);
+    if (auto* view = editorPage().getVideoPlayer().findSectionAt())
+        editorPage().reshuffleSection (view->section);
 }
 
 void MainComponent::toggleBrandMelody()
 {
-    if (auto* view = playerPage->getVideoPlayer().findSectionAt())
-        playerPage->setSectionUsesTheme (! view->section->usesTheme, view->section);
+    if (auto* view = editorPage().getVideoPlayer().findSectionAt())
+        editorPage().setSectionUsesTheme (! view->section->usesTheme, view->section);
 }
 
 void MainComponent::importVideo()
 {
-    playerPage->importVideoRequested();
+    editorPage().importVideoRequested();
 }
 
 void MainComponent::selectVevirAzidavav()
 {
-    playerPage->vevirAzidavavRequested();
+    editorPage().vevirAzidavavRequested();
 }
 
 void MainComponent::openSnapshots()
 {
-    playerPage->openHistoryPopUp (false, true);
+    editorPage().openHistoryPopUp (false, true);
 }
 
 void MainComponent::openHistory()
 {
-    playerPage->openHistoryPopUp (false, false);
+    editorPage().openHistoryPopUp (false, false);
 }
 
 void MainComponent::takeSnapshot()
 {
-    playerPage->openSnapshotPopUp();
+    editorPage().openSnapshotPopUp();
 }
 
 void MainComponent::openVolume (int track)
 {
     // As a click on the timeline's speaker button of the track: the pop-up
     // points at that button.
-    auto& slider = playerPage->getVideoPlayer().transport.timelineSlider;
+    auto& slider = editorPage().getVideoPlayer().transport.timelineSlider;
 
     if (track == 0)
         slider.volumeButton.triggerClick();
@@ -325,10 +325,10 @@ void MainComponent::openVolume (int track)
 
 void MainComponent::playPause()
 {
-    playerPage->getVideoPlayer().togglePlayPause();
+    editorPage().getVideoPlayer().togglePlayPause();
 }
 
 void MainComponent::stop()
 {
-    playerPage->getVideoPlayer().stop();
+    editorPage().getVideoPlayer().stop();
 }

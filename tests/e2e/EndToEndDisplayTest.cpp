@@ -40,6 +40,8 @@ TEST_F (EndToEndDisplay, FromStartThroughAWrongPasswordAndTheDownloadsToTheEdito
 
     if (world.jack != nullptr && world.jack->isRunning())
     {
+        // The output opens just after the sign-in page is first painted.
+        EXPECT_TRUE (shelltest::pumpUntil ([&main] { return main.deviceManager.getCurrentAudioDevice() != nullptr; }));
         auto* device = main.deviceManager.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << world.jack->getOutput();
         EXPECT_EQ (device->getTypeName(), "JACK");

@@ -49,10 +49,18 @@ std::vector<char*> pointersTo (std::vector<std::string>& texts)
 ProgramProcess::ProgramProcess (const std::vector<std::string>& arguments,
                                 const juce::File& workingDirectory,
                                 const Environment& changes)
+    : ProgramProcess (programFile(), arguments, workingDirectory, changes)
+{
+}
+
+ProgramProcess::ProgramProcess (const juce::File& executable,
+                                const std::vector<std::string>& arguments,
+                                const juce::File& workingDirectory,
+                                const Environment& changes)
     : outputFile (juce::File::createTempFile (".program-output"))
 {
     auto argumentTexts = arguments;
-    argumentTexts.insert (argumentTexts.begin(), programFile().getFullPathName().toStdString());
+    argumentTexts.insert (argumentTexts.begin(), executable.getFullPathName().toStdString());
     auto environmentTexts = environmentWith (changes);
     auto argv = pointersTo (argumentTexts);
     auto envp = pointersTo (environmentTexts);

@@ -10,8 +10,8 @@
 #include <vector>
 
 /**
-    The built program (the Velmora executable) started as a child process of
-    the test, with its own arguments, working folder and environment
+    The built program (the Velmora executable, or another one) started as a
+    child process of the test, with its own arguments, working folder and environment
     (the test's environment with some variables changed), its standard output
     and error collected in a file. The destructor kills it when it still runs.
     The test's thread only.
@@ -23,6 +23,13 @@ public:
     using Environment = std::map<std::string, std::optional<std::string>>;
 
     ProgramProcess (const std::vector<std::string>& arguments,
+                    const juce::File& workingDirectory,
+                    const Environment& changes = {});
+
+    /** Another executable started the same way (for a program to compare
+        with, such as xmessage). */
+    ProgramProcess (const juce::File& executable,
+                    const std::vector<std::string>& arguments,
                     const juce::File& workingDirectory,
                     const Environment& changes = {});
 

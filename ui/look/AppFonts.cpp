@@ -1,19 +1,28 @@
 #include "AppFonts.h"
 
+#include "platform/fonts/EmbeddedTypeface.h"
+
 #include "BinaryData.h"
 
 namespace
 {
+juce::Typeface::Ptr makeTypeface (const void* data, int size)
+{
+    if (auto typeface = platform::createEmbeddedTypeface (data, (size_t) size))
+        return typeface;
+
+    // Not expected with the embedded files; the framework's way still works.
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+}
+
 /** The two embedded typefaces, made on first use. Deleted when JUCE shuts
     down, before the leak detectors of their glyph tables are gone. */
 class AppTypefaces final : private juce::DeletedAtShutdown
 {
 public:
     AppTypefaces()
-        : semiBold (juce::Typeface::createSystemTypefaceFor (BinaryData::InterDisplaySemiBold_otf,
-                                                             (size_t) BinaryData::InterDisplaySemiBold_otfSize))
-        , medium (juce::Typeface::createSystemTypefaceFor (BinaryData::InterDisplayMedium_otf,
-                                                           (size_t) BinaryData::InterDisplayMedium_otfSize))
+        : semiBold (makeTypeface (BinaryData::InterDisplaySemiBold_otf, BinaryData::InterDisplaySemiBold_otfSize))
+        , medium (makeTypeface (BinaryData::InterDisplayMedium_otf, BinaryData::InterDisplayMedium_otfSize))
     {
     }
 
@@ -27,6 +36,12 @@ public:
 
 JUCE_IMPLEMENT_SINGLETON (AppTypefaces)
 } // namespace
+
+juce::Typeface::Ptr getAppTypeface (bool semiBold)
+{
+    const auto* typefaces = AppTypefaces::getInstance();
+    return semiBold ? typefaces->semiBold : typefaces->medium;
+}
 
 juce::Font getAppFont (int sizeIndex)
 {

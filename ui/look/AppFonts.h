@@ -16,7 +16,7 @@ inline constexpr std::array<int, 8> textSizes { 56, 40, 24, 18, 15, 15, 14, 12 }
     nearest valid size.
 
     The two typefaces are made from the embedded font data on the first call
-    and kept until JUCE shuts down. Call and draw with the result on the
+    (without a look at the system's fonts) and kept until JUCE shuts down. Call and draw with the result on the
     message thread only: the typefaces fill their glyph tables lazily, without
     a lock.
 
@@ -26,3 +26,8 @@ inline constexpr std::array<int, 8> textSizes { 56, 40, 24, 18, 15, 15, 14, 12 }
     font instead.
 */
 juce::Font getAppFont (int sizeIndex);
+
+/** One of the two embedded typefaces (the Semi Bold or the Medium face), for
+    the look that sets the framework's own default text in them. Message
+    thread only, like getAppFont. */
+juce::Typeface::Ptr getAppTypeface (bool semiBold);

@@ -41,6 +41,15 @@ CustomLookAndFeel::CustomLookAndFeel()
 }
 
 //==============================================================================
+juce::Typeface::Ptr CustomLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        return getAppTypeface (font.isBold());
+
+    return LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+//==============================================================================
 void CustomLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

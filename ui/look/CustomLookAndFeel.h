@@ -20,6 +20,12 @@
     corners outside the body are then painted in the page background colour
     instead, the colour that lies behind them.
 
+    Text in the framework's default sans-serif font (a label or editor that
+    was given no font of its own, the framework's own windows) is set in the
+    embedded faces too: Semi Bold when bold, Medium otherwise. So the system's
+    fonts are never looked up for it (on Linux that first lookup reads every
+    installed font file).
+
     A button that holds the keyboard focus (a message box's buttons, the
     sign-in button) gets a 1-px ring in the focused text fields' outline
     colour, 0xff393c55; nothing else of its drawing changes.
@@ -32,6 +38,9 @@ public:
     /** The V4 dark scheme with a transparent popup-menu background. */
     CustomLookAndFeel();
     ~CustomLookAndFeel() override = default;
+
+    //==============================================================================
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,

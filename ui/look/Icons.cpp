@@ -36,6 +36,34 @@ private:
 };
 
 JUCE_IMPLEMENT_SINGLETON (DrawableCache)
+
+/** The decoded pictures, each decoded on its first request and kept until
+    JUCE shuts down (the framework's image cache lets go of a picture that
+    nobody holds for a few seconds, and would decode it again). */
+class PictureCache final : private juce::DeletedAtShutdown
+{
+public:
+    ~PictureCache() override { clearSingletonInstance(); }
+
+    juce::Image get (const char* data, int size)
+    {
+        const auto found = pictures.find (data);
+
+        if (found != pictures.end())
+            return found->second;
+
+        auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        pictures.emplace (data, picture);
+        return picture;
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (PictureCache)
+
+private:
+    std::map<const char*, juce::Image> pictures;
+};
+
+JUCE_IMPLEMENT_SINGLETON (PictureCache)
 } // namespace
 
 namespace icons
@@ -68,7 +96,7 @@ juce::Image getImage (const char* data, int size)
     if (data == nullptr || size <= 0)
         return {};
 
-    return juce::ImageCache::getFromMemory (data, size);
+    return PictureCache::getInstance()->get (data, size);
 }
 
 void drawFitted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> box, float opacity)

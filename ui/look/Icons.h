@@ -29,9 +29,9 @@ const juce::Drawable* getRecolouredDrawable (const char* data, int size, juce::C
     button's images, or to change it); null when the data holds no picture. */
 std::unique_ptr<juce::Drawable> createDrawable (const char* data, int size);
 
-/** An embedded PNG through the framework's image cache (decoded once per
-    process, shared with every other user of the same data); a null image
-    when the data cannot be decoded. */
+/** An embedded PNG (or JPEG), decoded on the first request and kept for the
+    process, shared with every other user of the same data; a null image
+    when the data cannot be decoded. Never draw into it. */
 juce::Image getImage (const char* data, int size);
 
 /** Draws drawable with its drawn bounds centred in box, scaled by

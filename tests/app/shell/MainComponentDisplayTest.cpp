@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace
@@ -77,6 +78,51 @@ TEST_F (MainComponentDisplay, StartsOnTheSignInPageAtTheWorkAreaSize)
 
     // The application's look is everyone's default while the component lives.
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &main.getLookAndFeel());
+}
+
+TEST_F (MainComponentDisplay, TheEditorPageIsMadeOnceTheSignInPageIsOnTheScreen)
+{
+    {
+        JUCEVideoPlayerApplication::MainWindow window ("Velmora", optionsFor (server));
+        auto& main = window.getMainComponent();
+
+        // The window shows the sign-in page before anything of the editor is made.
+        EXPECT_FALSE (main.hasEditorPage());
+        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.hasEditorPage(); }));
+
+        EXPECT_TRUE (isChild (main, main.getLoginPage()));
+        EXPECT_FALSE (isChild (main, main.getPlayerPage()));
+        EXPECT_EQ (main.getPlayerPage().getBounds(), main.getLocalBounds().withTrimmedTop (32));
+        EXPECT_FALSE (main.isEditorReady());
+    }
+
+    // Never painted, the component makes its editor page when it is needed:
+    // the onboarding already reports to it.
+    const struct
+    {
+        const char* name;
+        std::function<void (MainComponent&)> step;
+    } steps[] = {
+        { "onboarding finished", [] (MainComponent& main) { main.onBoardingFinished (&main.getProjectDataController()); } },
+        { "signed in", [] (MainComponent& main)
+          {
+              main.showOnBoardingPage();
+              main.getOnBoardingPage().waitForWorkers();
+          } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        MainComponent main (optionsFor (server));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_FALSE (main.hasEditorPage());
+        EXPECT_FALSE (main.isVideoLoaded());
+
+        step.step (main);
+        EXPECT_TRUE (main.hasEditorPage());
+        EXPECT_EQ (main.getPlayerPage().getBounds(), main.getLocalBounds().withTrimmedTop (32));
+    }
 }
 
 TEST_F (MainComponentDisplay, TheDefaultLookIsGivenBackWhenItGoes)

@@ -509,3 +509,38 @@ TEST (CustomLookAndFeelDisplay, AMenuWindowShowsNoWhiteOutsideItsBody)
             looktest::DesktopWindow::pump (10);
     }
 }
+
+TEST (CustomLookAndFeel, TheFrameworksDefaultTextIsSetInTheEmbeddedFaces)
+{
+    CustomLookAndFeel look;
+
+    const struct
+    {
+        const char* name;
+        juce::Font font;
+        const char* style;
+    } cases[] = {
+        { "plain", juce::Font (15.0f), "Medium" },
+        { "bold", juce::Font (15.0f, juce::Font::bold), "Semi Bold" },
+        { "italic", juce::Font (12.0f, juce::Font::italic), "Medium" },
+        { "named sans-serif", juce::Font (juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::plain), "Medium" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto typeface = look.getTypefaceForFont (c.font);
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), "Inter Display");
+        EXPECT_EQ (typeface->getStyle(), c.style);
+        EXPECT_EQ (typeface, getAppTypeface (juce::String (c.style) == "Semi Bold"));
+    }
+
+    // As the framework's default look, it sets text of a plain font too.
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const juce::Font plain (14.0f);
+    ASSERT_NE (plain.getTypefacePtr(), nullptr);
+    EXPECT_EQ (plain.getTypefacePtr()->getName(), "Inter Display");
+    EXPECT_GT (plain.getStringWidthFloat ("Checking authentication server"), 100.0f);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
