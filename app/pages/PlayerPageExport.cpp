@@ -8,6 +8,7 @@
 #include "platform/files/SameFile.h"
 #include "platform/files/UserFolders.h"
 #include "services/assets/AssetManager.h"
+#include "services/files/ChosenFileName.h"
 #include "services/files/ProjectFile.h"
 #include "services/files/RememberingFileChooser.h"
 #include "services/media/ExportFileName.h"
@@ -68,11 +69,12 @@ bool PlayerPage::writeWav (const juce::File& file)
     return audioKernel != nullptr && audioKernel->writeMusicWav (file);
 }
 
-void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
+void PlayerPage::exportAudio (const juce::File& chosen, const juce::URL&)
 {
-    if (file.getFileName().isEmpty())
+    if (chosen.getFileName().isEmpty())
         return;
 
+    const auto file = withFileExtension (chosen, ".wav");
     bool ok = false;
 
     // The dialog's overwrite question does not protect the project's own
@@ -88,6 +90,8 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
         // first, so that it is replaced instead of written through; a plain
         // file stays until the new one is complete, so that a failed write
         // (a full disk) leaves it as it was.
+        const auto earlierFileKept = file.existsAsFile() && ! file.isSymbolicLink();
+
         if (file.isSymbolicLink())
             file.deleteFile();
 
@@ -96,7 +100,7 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
         if (ok)
             showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your audio file has been successfully exported.");
         else
-            showMessage (juce::MessageBoxIconType::WarningIcon, {}, "Audio file export failed.");
+            showMessage (juce::MessageBoxIconType::WarningIcon, {}, exportFailureText ("Audio", file, earlierFileKept, {}));
     }
 
     juce::MessageManager::callAsync ([server = server,
@@ -108,9 +112,9 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
             server->logExport (packageId, length, "audio", ok ? 0 : 1); });
 }
 
-void PlayerPage::startVideoExport (const juce::File& file, const juce::URL&)
+void PlayerPage::startVideoExport (const juce::File& chosen, const juce::URL&)
 {
-    if (file.getFileName().isEmpty())
+    if (chosen.getFileName().isEmpty())
         return;
 
     // Two exports would share the progress bar and the busy display.
@@ -122,7 +126,8 @@ void PlayerPage::startVideoExport (const juce::File& file, const juce::URL&)
 
     VideoExportTask::Job job;
     job.source = localFileOf (controller->getVideoUrl());
-    job.destination = file;
+    job.destination = withFileExtension (chosen, ".mp4");
+    job.replacesFile = job.destination.existsAsFile();
     job.packageId = controller->getPackageId();
     job.durationSeconds = static_cast<int> (controller->getVideoDuration());
 
@@ -136,8 +141,11 @@ void PlayerPage::reportVideoExport (const VideoExportTask::Outcome& outcome)
 
     if (outcome.success)
         showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your video file has been successfully exported.");
-    else
+    else if (outcome.refused)
         showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", outcome.message);
+    else
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure",
+                     exportFailureText ("Video", outcome.job.destination, outcome.job.replacesFile, outcome.message));
 
     if (server != nullptr)
         server->logExport (outcome.job.packageId, outcome.job.durationSeconds, "video", outcome.success ? 0 : 1);
