@@ -289,12 +289,12 @@ TEST_F (PlayerPageExportDisplay, AFailedExportSaysWhatFailedThenTheCauseAndKeeps
 {
     // A picture the export refuses to copy into an MP4 file: the merge
     // fails with its own text, after the dialog and the checks passed.
-    testmedia::MediaSpec spec;
-    spec.videoCodec = "mjpeg";
-    spec.audioCodec = "pcm_s16le";
-    spec.seconds = 2.0;
+    testmedia::MediaSpec motionJpeg;
+    motionJpeg.videoCodec = "mjpeg";
+    motionJpeg.audioCodec = "pcm_s16le";
+    motionJpeg.seconds = 2.0;
     const auto clip = folder.getChildFile ("old camera.avi");
-    ASSERT_TRUE (testmedia::makeMedia (clip, spec));
+    ASSERT_TRUE (testmedia::makeMedia (clip, motionJpeg));
     ASSERT_TRUE (harness->importVideo (clip, 2.0));
 
     const auto earlier = folder.getChildFile ("kept.mp4");

@@ -258,9 +258,9 @@ TEST_F (PlayerPageImportDisplay, AVideoWhoseSoundCannotBeReadIsImportedWithoutIt
 
     // A sound track in a format no decoder here reads: a Matroska file whose
     // track names a codec of its own.
-    auto spec = withSound (8.0);
-    spec.audioCodec = "pcm_s16le";
-    const auto made = makeClip ("made.mkv", spec);
+    auto plainSound = withSound (8.0);
+    plainSound.audioCodec = "pcm_s16le";
+    const auto made = makeClip ("made.mkv", plainSound);
     juce::MemoryBlock bytes;
     ASSERT_TRUE (made.loadFileAsData (bytes));
     const juce::String known ("A_PCM/INT/LIT"), unknown ("A_VELMORA/ODD");
