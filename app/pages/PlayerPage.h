@@ -201,6 +201,10 @@ public:
         extracted. */
     static constexpr const char* soundUnavailableTitle = "The video's sound is not available";
 
+    /** The title of the box that asks before an export replaces a file the
+        dialog did not ask about. */
+    static constexpr const char* replaceFileTitle = "Replace the file?";
+
     /** The text shown when a video export is asked for while one runs. */
     static constexpr const char* exportRunningText = "A video export is already running. Please wait until it has finished.";
 
@@ -255,6 +259,15 @@ protected:
 
     void exportAudio (const juce::File& chosen, const juce::URL& url);
     void startVideoExport (const juce::File& chosen, const juce::URL& url);
+    void writeAudioExport (const juce::File& file);
+    void beginVideoExport (const juce::File& file);
+
+    /** Calls write with the chosen file, extension added when its name
+        lacks it. When that added extension names a file that exists (the
+        dialog's overwrite question was about the name as typed), an
+        asynchronous box titled replaceFileTitle asks first: "Replace" writes,
+        "Cancel" does nothing. */
+    void withExportFile (const juce::File& chosen, const char* extension, std::function<void (const juce::File&)> write);
     void reportVideoExport (const VideoExportTask::Outcome& outcome);
 
     /** Shows a pop-up in a call-out box pointing at anchor, one box at a

@@ -69,12 +69,43 @@ bool PlayerPage::writeWav (const juce::File& file)
     return audioKernel != nullptr && audioKernel->writeMusicWav (file);
 }
 
+void PlayerPage::withExportFile (const juce::File& chosen, const char* extension, std::function<void (const juce::File&)> write)
+{
+    const auto file = withFileExtension (chosen, extension);
+
+    // The dialog asked about replacing the name as typed, not this one.
+    if (file == chosen || ! file.exists())
+    {
+        write (file);
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle (replaceFileTitle)
+                                      .withMessage ("\"" + file.getFileName() + "\" already exists. Do you want to replace it?")
+                                      .withButton ("Replace")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [page = SafePointer<PlayerPage> (this), file, write = std::move (write)] (int answer)
+                                  {
+                                      // "Replace" answers 1; "Cancel" and Escape 0.
+                                      if (page != nullptr && answer == 1)
+                                          write (file);
+                                  });
+}
+
 void PlayerPage::exportAudio (const juce::File& chosen, const juce::URL&)
 {
     if (chosen.getFileName().isEmpty())
         return;
 
-    const auto file = withFileExtension (chosen, ".wav");
+    withExportFile (chosen, ".wav", [this] (const juce::File& file)
+                    { writeAudioExport (file); });
+}
+
+void PlayerPage::writeAudioExport (const juce::File& file)
+{
     bool ok = false;
 
     // The dialog's overwrite question does not protect the project's own
@@ -117,6 +148,12 @@ void PlayerPage::startVideoExport (const juce::File& chosen, const juce::URL&)
     if (chosen.getFileName().isEmpty())
         return;
 
+    withExportFile (chosen, ".mp4", [this] (const juce::File& file)
+                    { beginVideoExport (file); });
+}
+
+void PlayerPage::beginVideoExport (const juce::File& file)
+{
     // Two exports would share the progress bar and the busy display.
     if (exportTask->isRunning())
     {
@@ -126,7 +163,7 @@ void PlayerPage::startVideoExport (const juce::File& chosen, const juce::URL&)
 
     VideoExportTask::Job job;
     job.source = localFileOf (controller->getVideoUrl());
-    job.destination = withFileExtension (chosen, ".mp4");
+    job.destination = file;
     job.replacesFile = job.destination.existsAsFile();
     job.packageId = controller->getPackageId();
     job.durationSeconds = static_cast<int> (controller->getVideoDuration());

@@ -283,6 +283,65 @@ TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
     const auto source = testmedia::probeMedia (folder.getChildFile ("beach.mp4"));
     ASSERT_TRUE (source.opened);
     EXPECT_EQ (source.streams.size(), 2u);
+
+    // "film" again: the dialog asked about replacing "film", not the file
+    // the export would write, so the page asks.
+    struct Again
+    {
+        const char* kind;
+        const char* button;
+    };
+
+    const Again again[] = {
+        { "audio", "Cancel" },
+        { "video", "Cancel" },
+        { "audio", "Replace" },
+        { "video", "Replace" },
+    };
+
+    const auto reportsBefore = service->getRequests ("api/private/logExport").size();
+    size_t replaced = 0;
+
+    for (const auto& a : again)
+    {
+        SCOPED_TRACE (juce::String (a.kind) + ", " + a.button);
+        const auto video = juce::String (a.kind) == "video";
+        const auto target = folder.getChildFile (video ? "film.mp4" : "film.wav");
+        ASSERT_TRUE (target.replaceWithText ("the earlier file"));
+
+        if (video)
+            harness->page->chooseVideoExportFile();
+        else
+            harness->page->chooseAudioExportFile();
+
+        (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (folder.getChildFile ("film"));
+
+        auto* box = messageboxes::waitFor (PlayerPage::replaceFileTitle);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), "\"" + target.getFileName() + "\" already exists. Do you want to replace it?");
+        EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Replace", "Cancel" }));
+        ASSERT_TRUE (messageboxes::press (*box, a.button));
+
+        if (juce::String (a.button) == "Cancel")
+        {
+            // The answer has been handled once its box is gone.
+            ASSERT_TRUE (harness->waitUntil ([]
+                                             { return messageboxes::openBoxes().empty(); }));
+            EXPECT_FALSE (harness->page->isExportingVideo());
+            EXPECT_EQ (target.loadFileAsString(), "the earlier file");
+            continue;
+        }
+
+        ++replaced;
+        auto* done = messageboxes::waitFor ({}, 30000);
+        ASSERT_NE (done, nullptr);
+        EXPECT_TRUE (messageboxes::message (*done).startsWith ("Your ")) << messageboxes::message (*done);
+        messageboxes::closeAll();
+        EXPECT_TRUE (testmedia::probeMedia (target).opened);
+    }
+
+    EXPECT_EQ (exportReports (reportsBefore + replaced).size(), reportsBefore + replaced);
+    EXPECT_EQ (service->getRequests ("api/private/logExport").size(), reportsBefore + replaced);
 }
 
 TEST_F (PlayerPageExportDisplay, AFailedExportSaysWhatFailedThenTheCauseAndKeepsTheEarlierFile)
