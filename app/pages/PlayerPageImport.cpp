@@ -107,12 +107,12 @@ void PlayerPage::extractSourceAudio (const juce::URL& url, bool isProjectLoad, b
 
 void PlayerPage::showSoundUnavailable (const juce::File& video, const juce::String& cause)
 {
+    const auto message = "\"" + video.getFileName() + "\" is shown, but its own sound could not be read: only the music will play under it.\n\n" + cause;
+
     juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                       .withIconType (juce::MessageBoxIconType::WarningIcon)
                                       .withTitle (soundUnavailableTitle)
-                                      .withMessage ("\"" + video.getFileName() + "\" is shown, but its own sound could not be read: "
-                                                    "only the music will play under it.\n\n"
-                                                    + cause)
+                                      .withMessage (message)
                                       .withButton ("OK")
                                       .withAssociatedComponent (this),
                                   nullptr);

@@ -14,7 +14,7 @@ juce::String exportFailureText (const juce::String& kind, const juce::File& dest
         text << " The file that was already there is untouched.";
 
     if (detail.isNotEmpty())
-        text << "\n\n" << detail;
+        text += "\n\n" + detail;
 
     return text;
 }

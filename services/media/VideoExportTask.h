@@ -34,10 +34,10 @@ public:
     /** What an export works on, copied from the project before it starts. */
     struct Job
     {
-        juce::File source;       ///< the project's video
-        juce::File destination;  ///< the chosen output file
-        int packageId = 0;       ///< for the export report
-        int durationSeconds = 0; ///< for the export report (video length, truncated)
+        juce::File source;         ///< the project's video
+        juce::File destination;    ///< the chosen output file
+        int packageId = 0;         ///< for the export report
+        int durationSeconds = 0;   ///< for the export report (video length, truncated)
         bool replacesFile = false; ///< a file stood at the destination when the export was asked for
     };
 

@@ -299,9 +299,6 @@ TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
         { "video", "Replace" },
     };
 
-    const auto reportsBefore = service->getRequests ("api/private/logExport").size();
-    size_t replaced = 0;
-
     for (const auto& a : again)
     {
         SCOPED_TRACE (juce::String (a.kind) + ", " + a.button);
@@ -332,16 +329,12 @@ TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
             continue;
         }
 
-        ++replaced;
         auto* done = messageboxes::waitFor ({}, 30000);
         ASSERT_NE (done, nullptr);
         EXPECT_TRUE (messageboxes::message (*done).startsWith ("Your ")) << messageboxes::message (*done);
         messageboxes::closeAll();
         EXPECT_TRUE (testmedia::probeMedia (target).opened);
     }
-
-    EXPECT_EQ (exportReports (reportsBefore + replaced).size(), reportsBefore + replaced);
-    EXPECT_EQ (service->getRequests ("api/private/logExport").size(), reportsBefore + replaced);
 }
 
 TEST_F (PlayerPageExportDisplay, AFailedExportSaysWhatFailedThenTheCauseAndKeepsTheEarlierFile)

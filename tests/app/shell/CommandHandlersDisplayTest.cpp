@@ -200,6 +200,7 @@ TEST_F (CommandHandlersDisplay, WithoutABrowserEachHelpCommandSaysSoWithTheAddre
         EXPECT_EQ (messageboxes::message (*box), "No web browser could be started to open this page. Its address is:\n\n" + address);
         EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ("OK"));
         EXPECT_TRUE (messageboxes::press (*box, "OK"));
-        EXPECT_TRUE (shelltest::pumpUntil ([] { return messageboxes::openBoxes().empty(); }));
+        EXPECT_TRUE (shelltest::pumpUntil ([]
+                                           { return messageboxes::openBoxes().empty(); }));
     }
 }
