@@ -198,7 +198,7 @@ void MenuBar::openWebPage (MenuCommandId command)
     {
         const auto firstName = userAccount != nullptr ? userAccount->firstName : std::string();
         const auto mail = userAccount != nullptr ? userAccount->mail : std::string();
-        webPages::open (webPages::feedbackAddressForThisComputer (firstName, mail));
+        webPages::openOrSayWhy (webPages::feedbackAddressForThisComputer (firstName, mail), menuBarComponent.get());
         return;
     }
 
@@ -210,9 +210,9 @@ void MenuBar::openWebPage (MenuCommandId command)
         { MenuCommandId::privacyPolicy, webPages::privacyPolicy },
     };
 
-    for (const auto& [id, address] : pages)
+    for (const auto& [id, page] : pages)
         if (id == command)
-            webPages::open (address);
+            webPages::openOrSayWhy (webPages::address (page), menuBarComponent.get());
 }
 
 //==============================================================================

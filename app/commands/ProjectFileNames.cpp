@@ -1,5 +1,7 @@
 #include "app/commands/ProjectFileNames.h"
 
+#include "services/files/ChosenFileName.h"
+
 namespace projectFileNames
 {
 juce::String defaultNameFor (const juce::File& videoFile)
@@ -9,9 +11,6 @@ juce::String defaultNameFor (const juce::File& videoFile)
 
 juce::File withProjectExtension (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.getFileName().endsWithIgnoreCase (extension))
-        return chosen;
-
-    return chosen.getSiblingFile (chosen.getFileName() + extension);
+    return withFileExtension (chosen, extension);
 }
 } // namespace projectFileNames

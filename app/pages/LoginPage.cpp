@@ -64,8 +64,10 @@ void showUpdateDialog (const juce::String& latestVersion)
     if (runUpdateDialog (latestVersion) != 1)
         return;
 
-    juce::URL (webPages::download).launchInDefaultBrowser();
-    juce::JUCEApplicationBase::quit();
+    // Without a browser the box that says so stays, with the address, and
+    // the program goes on.
+    if (webPages::openOrSayWhy (webPages::address (webPages::download)))
+        juce::JUCEApplicationBase::quit();
 }
 
 //==============================================================================
@@ -391,7 +393,7 @@ void LoginPage::mouseExit (const juce::MouseEvent& event)
 void LoginPage::mouseUp (const juce::MouseEvent& event)
 {
     if (event.eventComponent == &forgotPasswordLink)
-        juce::URL (webPages::passwordReset).launchInDefaultBrowser();
+        webPages::openOrSayWhy (webPages::address (webPages::passwordReset), this);
 }
 
 void LoginPage::textEditorTextChanged (juce::TextEditor&)

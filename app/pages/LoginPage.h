@@ -46,7 +46,9 @@ bool isNewerVersion (const juce::String& current, const juce::String& latest);
 int runUpdateDialog (const juce::String& latestVersion);
 
 /** runUpdateDialog; on "Download" opens the download page in the browser
-    and ends the application's message loop. Message thread. */
+    and ends the application's message loop. When no browser can be
+    started, a box says so with the page's address and the program goes on.
+    Message thread. */
 void showUpdateDialog (const juce::String& latestVersion);
 
 /**

@@ -138,7 +138,11 @@ public:
     void openSnapshotPopUp();
 
     /** Ask for a destination, then export the music as a WAV file or the
-        video with the music as an MP4 file. Nothing without a video. */
+        video with the music as an MP4 file. Nothing without a video. A name
+        chosen without the format's extension gets it (".wav", ".mp4"); a
+        failed export's box says what failed, whether an earlier file at the
+        destination is untouched (always, when there was one), then the
+        cause. */
     void chooseAudioExportFile();
     void chooseVideoExportFile();
 
@@ -193,6 +197,14 @@ public:
     /** True while a video export runs. */
     bool isExportingVideo() const noexcept { return exportTask->isRunning(); }
 
+    /** The title of the box that says a video's own sound could not be
+        extracted. */
+    static constexpr const char* soundUnavailableTitle = "The video's sound is not available";
+
+    /** The title of the box that asks before an export replaces a file the
+        dialog did not ask about. */
+    static constexpr const char* replaceFileTitle = "Replace the file?";
+
     /** The text shown when a video export is asked for while one runs. */
     static constexpr const char* exportRunningText = "A video export is already running. Please wait until it has finished.";
 
@@ -231,15 +243,31 @@ protected:
     void seekToSection (const Section& section);
 
     /** The completion of loadProjectVideo: extracts the video's sound into
-        sourceAudioFile() and rebuilds the song. */
+        sourceAudioFile() and rebuilds the song. When the video has a sound
+        track that cannot be extracted, the rest goes on without it and, for
+        a load that records history (an import, an opened project), a box
+        titled soundUnavailableTitle says so and why. */
     void extractSourceAudio (const juce::URL& url, bool isProjectLoad, bool recordHistory);
+
+    /** The box of a video whose own sound could not be extracted: the
+        video's name, that it is shown without its sound, then the cause. */
+    void showSoundUnavailable (const juce::File& video, const juce::String& cause);
 
     /** Writes the music as a WAV file (24-bit, the song's rate); false
         without music or when the file cannot be written. */
     bool writeWav (const juce::File& file);
 
-    void exportAudio (const juce::File& file, const juce::URL& url);
-    void startVideoExport (const juce::File& file, const juce::URL& url);
+    void exportAudio (const juce::File& chosen, const juce::URL& url);
+    void startVideoExport (const juce::File& chosen, const juce::URL& url);
+    void writeAudioExport (const juce::File& file);
+    void beginVideoExport (const juce::File& file);
+
+    /** Calls write with the chosen file, extension added when its name
+        lacks it. When that added extension names a file that exists (the
+        dialog's overwrite question was about the name as typed), an
+        asynchronous box titled replaceFileTitle asks first: "Replace" writes,
+        "Cancel" does nothing. */
+    void withExportFile (const juce::File& chosen, const char* extension, std::function<void (const juce::File&)> write);
     void reportVideoExport (const VideoExportTask::Outcome& outcome);
 
     /** Shows a pop-up in a call-out box pointing at anchor, one box at a

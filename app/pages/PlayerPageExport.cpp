@@ -8,6 +8,7 @@
 #include "platform/files/SameFile.h"
 #include "platform/files/UserFolders.h"
 #include "services/assets/AssetManager.h"
+#include "services/files/ChosenFileName.h"
 #include "services/files/ProjectFile.h"
 #include "services/files/RememberingFileChooser.h"
 #include "services/media/ExportFileName.h"
@@ -68,11 +69,43 @@ bool PlayerPage::writeWav (const juce::File& file)
     return audioKernel != nullptr && audioKernel->writeMusicWav (file);
 }
 
-void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
+void PlayerPage::withExportFile (const juce::File& chosen, const char* extension, std::function<void (const juce::File&)> write)
 {
-    if (file.getFileName().isEmpty())
+    const auto file = withFileExtension (chosen, extension);
+
+    // The dialog asked about replacing the name as typed, not this one.
+    if (file == chosen || ! file.exists())
+    {
+        write (file);
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle (replaceFileTitle)
+                                      .withMessage ("\"" + file.getFileName() + "\" already exists. Do you want to replace it?")
+                                      .withButton ("Replace")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [page = SafePointer<PlayerPage> (this), file, write = std::move (write)] (int answer)
+                                  {
+                                      // "Replace" answers 1; "Cancel" and Escape 0.
+                                      if (page != nullptr && answer == 1)
+                                          write (file);
+                                  });
+}
+
+void PlayerPage::exportAudio (const juce::File& chosen, const juce::URL&)
+{
+    if (chosen.getFileName().isEmpty())
         return;
 
+    withExportFile (chosen, ".wav", [this] (const juce::File& file)
+                    { writeAudioExport (file); });
+}
+
+void PlayerPage::writeAudioExport (const juce::File& file)
+{
     bool ok = false;
 
     // The dialog's overwrite question does not protect the project's own
@@ -88,6 +121,8 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
         // first, so that it is replaced instead of written through; a plain
         // file stays until the new one is complete, so that a failed write
         // (a full disk) leaves it as it was.
+        const auto earlierFileKept = file.existsAsFile() && ! file.isSymbolicLink();
+
         if (file.isSymbolicLink())
             file.deleteFile();
 
@@ -96,7 +131,7 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
         if (ok)
             showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your audio file has been successfully exported.");
         else
-            showMessage (juce::MessageBoxIconType::WarningIcon, {}, "Audio file export failed.");
+            showMessage (juce::MessageBoxIconType::WarningIcon, {}, exportFailureText ("Audio", file, earlierFileKept, {}));
     }
 
     juce::MessageManager::callAsync ([server = server,
@@ -108,11 +143,17 @@ void PlayerPage::exportAudio (const juce::File& file, const juce::URL&)
             server->logExport (packageId, length, "audio", ok ? 0 : 1); });
 }
 
-void PlayerPage::startVideoExport (const juce::File& file, const juce::URL&)
+void PlayerPage::startVideoExport (const juce::File& chosen, const juce::URL&)
 {
-    if (file.getFileName().isEmpty())
+    if (chosen.getFileName().isEmpty())
         return;
 
+    withExportFile (chosen, ".mp4", [this] (const juce::File& file)
+                    { beginVideoExport (file); });
+}
+
+void PlayerPage::beginVideoExport (const juce::File& file)
+{
     // Two exports would share the progress bar and the busy display.
     if (exportTask->isRunning())
     {
@@ -123,6 +164,7 @@ void PlayerPage::startVideoExport (const juce::File& file, const juce::URL&)
     VideoExportTask::Job job;
     job.source = localFileOf (controller->getVideoUrl());
     job.destination = file;
+    job.replacesFile = job.destination.existsAsFile();
     job.packageId = controller->getPackageId();
     job.durationSeconds = static_cast<int> (controller->getVideoDuration());
 
@@ -136,8 +178,11 @@ void PlayerPage::reportVideoExport (const VideoExportTask::Outcome& outcome)
 
     if (outcome.success)
         showMessage (juce::MessageBoxIconType::InfoIcon, {}, "Your video file has been successfully exported.");
-    else
+    else if (outcome.refused)
         showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure", outcome.message);
+    else
+        showMessage (juce::MessageBoxIconType::WarningIcon, "Export failure",
+                     exportFailureText ("Video", outcome.job.destination, outcome.job.replacesFile, outcome.message));
 
     if (server != nullptr)
         server->logExport (outcome.job.packageId, outcome.job.durationSeconds, "video", outcome.success ? 0 : 1);

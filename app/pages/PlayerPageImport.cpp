@@ -13,6 +13,12 @@
 
 #include <iostream>
 
+namespace
+{
+/** What the extraction says of a video without any sound track. */
+constexpr const char* noSoundTrackText = "No audio stream found.";
+} // namespace
+
 void PlayerPage::importVideoRequested()
 {
     haltPlayback();
@@ -68,6 +74,14 @@ void PlayerPage::extractSourceAudio (const juce::URL& url, bool isProjectLoad, b
             catch (const std::exception& e)
             {
                 std::cerr << "\u274c Error: " << e.what() << std::endl;
+
+                // A video without a sound track loses nothing. Reloads of
+                // the same video (undo, redo, a restored entry) were told
+                // already when it came in.
+                const auto cause = juce::String::fromUTF8 (e.what());
+
+                if (recordHistory && cause != noSoundTrackText)
+                    showSoundUnavailable (video, cause);
             }
         }
     }
@@ -89,4 +103,17 @@ void PlayerPage::extractSourceAudio (const juce::URL& url, bool isProjectLoad, b
     }
 
     rebuildSong (! isProjectLoad, false, recordHistory ? static_cast<int> (event) : 0, isProjectLoad);
+}
+
+void PlayerPage::showSoundUnavailable (const juce::File& video, const juce::String& cause)
+{
+    const auto message = "\"" + video.getFileName() + "\" is shown, but its own sound could not be read: only the music will play under it.\n\n" + cause;
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (soundUnavailableTitle)
+                                      .withMessage (message)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (this),
+                                  nullptr);
 }

@@ -17,6 +17,7 @@ class VideoBackend : public juce::Component
 public:
     /** The texts a failed load() reports, besides FFmpeg's own. */
     static constexpr const char* fileNotFoundText = "File not found";
+    static constexpr const char* folderText = "This is a folder, not a file";
     static constexpr const char* invalidFileFormatText = "Invalid file format";
     static constexpr const char* unsupportedStreamText = "Unsupported stream";
 

@@ -20,6 +20,7 @@ extern "C"
 namespace
 {
 constexpr const char* fileNotFoundText = "File not found";
+constexpr const char* folderText = "This is a folder, not a file";
 constexpr const char* invalidFormatText = "Invalid file format";
 constexpr const char* unsupportedStreamText = "Unsupported stream";
 
@@ -130,6 +131,9 @@ int VideoDecoder::interruptCallback (void* opaque)
 juce::Result VideoDecoder::open (const juce::File& file)
 {
     jassert (format == nullptr);
+
+    if (file.isDirectory())
+        return juce::Result::fail (folderText);
 
     if (! file.existsAsFile())
         return juce::Result::fail (fileNotFoundText);

@@ -51,7 +51,8 @@ public:
     ~VideoDecoder();
 
     /** Opens a file and its best video stream and positions before the
-        first frame. Fails with "File not found", "Invalid file format" (the
+        first frame. Fails with "File not found", "This is a folder, not a
+        file" (a folder, or a link to one), "Invalid file format" (the
         file cannot be read as media, or is no regular file: a named pipe, a
         device), "Unsupported stream" (no video
         stream, no decoder for it, or a picture size it refuses) or

@@ -122,6 +122,10 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
 
     const AVCodec* codec = nullptr;
     const auto streamIndex = av_find_best_stream (input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    // A sound track this FFmpeg cannot decode is not the same as none.
+    if (streamIndex == AVERROR_DECODER_NOT_FOUND)
+        fail ("No decoder for the audio stream.");
+
     if (streamIndex < 0 || codec == nullptr)
         fail ("No audio stream found.");
 

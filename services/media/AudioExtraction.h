@@ -21,7 +21,9 @@
       "Failed to open input file."      the input cannot be opened, or is not a
                                         regular file (a named pipe, a device)
       "Failed to read stream info."     its streams cannot be read
-      "No audio stream found."          no audio stream, or no decoder for it
+      "No audio stream found."          no audio stream
+      "No decoder for the audio stream." an audio stream in a format that no
+                                        decoder here reads
       "Failed to open audio decoder."   the decoder cannot be set up
       "Failed to initialize resampler." the sound cannot be converted to stereo
       "Failed to open output file."     the output cannot be created, or is the input

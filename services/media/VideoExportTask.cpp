@@ -78,11 +78,17 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
         outcome.message = message;
     };
 
+    const auto refuse = [&outcome, &fail] (const char* message)
+    {
+        fail (message);
+        outcome.refused = true;
+    };
+
     try
     {
         if (job.destination.getFileName().isEmpty())
         {
-            fail (invalidDestination);
+            refuse (invalidDestination);
         }
         else
         {
@@ -94,9 +100,9 @@ void VideoExportTask::run (Job job, juce::File temporary, std::atomic<double>* p
             if (! temporaryMade || ! kernel.writeMusicWav (temporary))
                 fail (audioFailed);
             else if (! platform::fileExists (job.source))
-                fail (sourceMissing);
+                refuse (sourceMissing);
             else if (platform::isSameFile (job.destination, job.source))
-                fail (sourceIsDestination);
+                refuse (sourceIsDestination);
             else
             {
                 post ([] (VideoExportTask& task)

@@ -34,10 +34,11 @@ public:
     /** What an export works on, copied from the project before it starts. */
     struct Job
     {
-        juce::File source;       ///< the project's video
-        juce::File destination;  ///< the chosen output file
-        int packageId = 0;       ///< for the export report
-        int durationSeconds = 0; ///< for the export report (video length, truncated)
+        juce::File source;         ///< the project's video
+        juce::File destination;    ///< the chosen output file
+        int packageId = 0;         ///< for the export report
+        int durationSeconds = 0;   ///< for the export report (video length, truncated)
+        bool replacesFile = false; ///< a file stood at the destination when the export was asked for
     };
 
     /** How an export ended. */
@@ -45,6 +46,11 @@ public:
     {
         bool success = false;
         juce::String message; ///< empty on success
+
+        /** True when the export was refused before anything was written
+            (an invalid destination, a missing source, the source as the
+            destination): the message says all there is to say. */
+        bool refused = false;
         Job job;
     };
 

@@ -92,7 +92,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
             ASSERT_TRUE (world.chooseMenuItem ("Export", "Export Audio"));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::exportAudio));
             world.answerDialog (fileChooserKinds::exportAudio, target);
-            box = waitForBox ({}, "Audio file export failed.", 5000);
+            box = waitForBox ({}, "Audio file export failed: \"" + target.getFileName() + "\" could not be written. The file that was already there is untouched.", 5000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
             break;
         }
@@ -104,7 +104,10 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
             world.answerDialog (fileChooserKinds::exportVideo, target);
             box = waitForBox ("Export failure", {}, 30000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
-            EXPECT_NE (messageboxes::message (*box), "");
+            // What failed and what is left, then the cause in FFmpeg's words.
+            const auto lead = "Video file export failed: \"" + target.getFileName() + "\" could not be written. The file that was already there is untouched.\n\n";
+            EXPECT_TRUE (messageboxes::message (*box).startsWith (lead)) << messageboxes::message (*box);
+            EXPECT_GT (messageboxes::message (*box).length(), lead.length());
             EXPECT_FALSE (page.isExportingVideo());
             EXPECT_TRUE (platform::privateTemporaryFolder().findChildFiles (juce::File::findFiles, false, "temp_*.wav").isEmpty())
                 << "the temporary music file was left behind";

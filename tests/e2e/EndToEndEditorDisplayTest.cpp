@@ -443,12 +443,12 @@ TEST_F (EndToEndEditorDisplay, EachHelpPageOpensInTheBrowser)
     const auto& account = world->main().getUserAccount();
 
     const std::pair<const char*, juce::String> pages[] = {
-        { "Add a User", webPages::addUserForm },
-        { "Tutorial & FAQ", webPages::tutorialAndFaq },
-        { "Shortcuts", webPages::shortcuts },
+        { "Add a User", webPages::address (webPages::addUserForm) },
+        { "Tutorial & FAQ", webPages::address (webPages::tutorialAndFaq) },
+        { "Shortcuts", webPages::address (webPages::shortcuts) },
         { "Share Feedback", webPages::feedbackAddressForThisComputer (account.firstName, account.mail) },
-        { "Terms & Conditions", webPages::termsAndConditions },
-        { "Privacy Policy", webPages::privacyPolicy },
+        { "Terms & Conditions", webPages::address (webPages::termsAndConditions) },
+        { "Privacy Policy", webPages::address (webPages::privacyPolicy) },
     };
 
     int count = 0;
@@ -460,6 +460,19 @@ TEST_F (EndToEndEditorDisplay, EachHelpPageOpensInTheBrowser)
         const auto opened = world->browser.waitForAddresses (++count);
         ASSERT_EQ (opened.size(), count);
         EXPECT_EQ (opened[count - 1], address);
+
+        // The page is there: the service the program talks to serves it.
+        EXPECT_TRUE (address.startsWith (world->catalogue.service.getBaseUrl())) << address;
+        int status = 0;
+        juce::StringPairArray headers;
+        auto page = juce::URL (address).createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                               .withStatusCode (&status)
+                                                               .withResponseHeaders (&headers)
+                                                               .withConnectionTimeoutMs (30000));
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (status, 200);
+        EXPECT_TRUE (headers.getValue ("Content-Type", {}).startsWith ("text/html"));
+        EXPECT_TRUE (page->readEntireStreamAsString().contains ("<h1>"));
     }
 }
 

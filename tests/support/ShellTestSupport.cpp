@@ -69,6 +69,24 @@ juce::StringArray BrowserStub::openedAddresses() const
     return lines;
 }
 
+NoBrowser::NoBrowser()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-browser"))
+    , previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+{
+    folder.createDirectory();
+    ::setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+NoBrowser::~NoBrowser()
+{
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+}
+
+bool NoBrowser::isPossible()
+{
+    return ! juce::File ("/etc/alternatives/x-www-browser").exists();
+}
+
 juce::StringArray BrowserStub::waitForAddresses (int count, int timeoutMs) const
 {
     pumpUntil ([this, count] { return openedAddresses().size() >= count; }, timeoutMs);

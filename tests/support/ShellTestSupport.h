@@ -50,4 +50,25 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (BrowserStub)
 };
+
+/**
+    Leaves PATH with nothing that opens web pages while it lives (one empty
+    folder), as on a machine without a browser. No PATH hides the system's
+    chosen browser (/etc/alternatives/x-www-browser): where it exists,
+    isPossible() is false and the test should skip.
+*/
+class NoBrowser
+{
+public:
+    NoBrowser();
+    ~NoBrowser();
+
+    static bool isPossible();
+
+private:
+    juce::File folder;
+    juce::String previousPath;
+
+    JUCE_DECLARE_NON_COPYABLE (NoBrowser)
+};
 } // namespace shelltest

@@ -270,6 +270,18 @@ class Handler(BaseHTTPRequestHandler):
             self.scripted(script)
             return
 
+        # The pages the program links to (help, forms, the download): plain
+        # HTML, made by web_pages.py beside this script.
+        if path.startswith("pages/") and method in ("GET", "HEAD"):
+            from web_pages import page_html
+            page = page_html(path[len("pages/"):], urllib.parse.urlsplit(self.path).query,
+                             self.state.latest_version)
+            if page is None:
+                self.send(404, b"not found", "text/plain")
+            else:
+                self.send(200, page, "text/html; charset=utf-8")
+            return
+
         if path.startswith("files/"):
             self.static_file(path[len("files/"):])
         elif method == "POST":

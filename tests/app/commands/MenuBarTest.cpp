@@ -292,12 +292,12 @@ TEST_F (MenuBarFixture, EveryCommandByIdDismissesThePopUpFirst)
 
     // Help menu order of the ids: 24, 25, 26, 27, 28, 29.
     const juce::StringArray expected{
-        webPages::addUserForm,
-        webPages::tutorialAndFaq,
-        webPages::feedbackForm + juce::String ("?firstname=Jos%C3%A9&email=a%2Bb%40x.org&computer=Linux&version=1.2.24"),
-        webPages::termsAndConditions,
-        webPages::shortcuts,
-        webPages::privacyPolicy,
+        webPages::address (webPages::addUserForm),
+        webPages::address (webPages::tutorialAndFaq),
+        webPages::address (webPages::feedbackForm) + juce::String ("?firstname=Jos%C3%A9&email=a%2Bb%40x.org&computer=Linux&version=1.2.24"),
+        webPages::address (webPages::termsAndConditions),
+        webPages::address (webPages::shortcuts),
+        webPages::address (webPages::privacyPolicy),
     };
 
     auto opened = browser.waitForAddresses (6);

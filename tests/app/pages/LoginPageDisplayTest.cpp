@@ -1,5 +1,7 @@
 #include "app/pages/LoginPage.h"
 
+#include "app/commands/WebPages.h"
+
 #include "services/files/AppSettings.h"
 #include "services/web/UserAccount.h"
 
@@ -330,4 +332,38 @@ TEST_F (LoginPageDisplay, ReturnInTheUpdateOfferDownloadsAndEndsTheApplication)
     const auto opened = browser.openedAddresses();
     ASSERT_EQ (opened.size(), 1);
     EXPECT_TRUE (opened[0].contains ("download")) << opened[0];
+}
+
+TEST_F (LoginPageDisplay, WithoutABrowserTheLinksSaySoWithTheAddressAndTheProgramGoesOn)
+{
+    if (! shelltest::NoBrowser::isPossible())
+        GTEST_SKIP() << "this system's chosen browser cannot be hidden";
+
+    const shelltest::NoBrowser noBrowser;
+    const auto expectBox = [] (const char* page)
+    {
+        auto* box = messageboxes::waitFor (webPages::noBrowserTitle);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), webPages::noBrowserText (webPages::address (page)));
+        EXPECT_TRUE (messageboxes::message (*box).endsWith ("\n" + juce::String (Server::defaultBaseUrl()) + page));
+        messageboxes::closeAll();
+    };
+
+    {
+        SCOPED_TRACE ("Forgotten password?");
+        auto& login = makePage();
+        login.mouseUp (mouseEventAt (login.forgotPasswordLink, { 10.0f, 10.0f }));
+        expectBox (webPages::passwordReset);
+    }
+
+    {
+        SCOPED_TRACE ("the update's Download");
+        BoxAnswerer answerer ("Update Available", juce::KeyPress (juce::KeyPress::returnKey));
+        showUpdateDialog ("2.0");
+        EXPECT_TRUE (answerer.answered);
+        expectBox (webPages::download);
+
+        // The address is all the user has: the program stays to show it.
+        EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    }
 }

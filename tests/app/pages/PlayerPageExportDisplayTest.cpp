@@ -166,48 +166,56 @@ TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIs
     const auto linked = folder.getParentDirectory().getChildFile ("linked-clips");
     ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
 
+    // Names that end in the export's own extension, so that they are taken
+    // as they are.
+    const auto symbolicLink = folder.getChildFile ("beach link.wav");
+    const auto hardLink = folder.getChildFile ("beach hard.wav");
+    ASSERT_EQ (::symlink (clip.getFullPathName().toRawUTF8(), symbolicLink.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::link (clip.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+
     struct Case
     {
+        const char* kind;
         const char* name;
         juce::File destination;
     };
 
     const Case cases[] = {
-        { "the source itself", clip },
-        { "the source through a linked folder", linked.getChildFile ("beach.mp4") },
+        { "video", "the source itself", clip },
+        { "video", "the source through a linked folder", linked.getChildFile ("beach.mp4") },
+        { "audio", "a link to the source", symbolicLink },
+        { "audio", "a hard link to the source", hardLink },
+        { "audio", "a link to the source through a linked folder", linked.getChildFile ("beach link.wav") },
     };
 
     size_t reports = 0;
 
     // Neither export writes over the project's video, whatever the dialog
     // was told: the WAV's overwrite question would not save it either.
-    for (const auto* kind : { "video", "audio" })
+    for (const auto& c : cases)
     {
-        const auto video = juce::String (kind) == "video";
+        const auto video = juce::String (c.kind) == "video";
+        SCOPED_TRACE (juce::String (c.kind) + ", " + c.name);
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (kind) + ", " + c.name);
-            if (video)
-                harness->page->chooseVideoExportFile();
-            else
-                harness->page->chooseAudioExportFile();
+        if (video)
+            harness->page->chooseVideoExportFile();
+        else
+            harness->page->chooseAudioExportFile();
 
-            (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.destination);
+        (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.destination);
 
-            auto* box = messageboxes::waitFor ("Export failure", 60000);
-            ASSERT_NE (box, nullptr);
-            EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
-            messageboxes::closeAll();
+        auto* box = messageboxes::waitFor ("Export failure", 60000);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), "You can't overwrite the source video file...");
+        messageboxes::closeAll();
 
-            juce::MemoryBlock now;
-            ASSERT_TRUE (clip.loadFileAsData (now));
-            EXPECT_TRUE (now == original);
+        juce::MemoryBlock now;
+        ASSERT_TRUE (clip.loadFileAsData (now));
+        EXPECT_TRUE (now == original);
 
-            const auto report = exportReports (++reports).back();
-            EXPECT_EQ (report["exportType"], kind);
-            EXPECT_EQ (report["result"], "1");
-        }
+        const auto report = exportReports (++reports).back();
+        EXPECT_EQ (report["exportType"], c.kind);
+        EXPECT_EQ (report["result"], "1");
     }
 
     ASSERT_TRUE (clip.moveFileTo (folder.getChildFile ("moved.mp4")));
@@ -216,6 +224,179 @@ TEST_F (PlayerPageExportDisplay, TheSourceIsNeverTheDestinationAndAMovedSourceIs
     auto* box = messageboxes::waitFor ("Export failure", 60000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (messageboxes::message (*box), "Source video file doesn't exist anymore...");
+    EXPECT_TRUE (temporaryWavs().isEmpty());
+}
+
+TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
+{
+    importClip ("beach.mp4", 2.0);
+
+    struct Case
+    {
+        const char* kind;
+        const char* typed;
+        const char* written;
+    };
+
+    const Case cases[] = {
+        { "video", "film", "film.mp4" },
+        { "audio", "film", "film.wav" },
+        { "video", "take.2", "take.2.mp4" },
+        { "audio", "beach.mp4", "beach.mp4.wav" },
+        { "video", "LOUD.MP4", "LOUD.MP4" },
+        { "audio", "quiet.Wav", "quiet.Wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + " typed as " + c.typed);
+        const auto video = juce::String (c.kind) == "video";
+
+        if (video)
+            harness->page->chooseVideoExportFile();
+        else
+            harness->page->chooseAudioExportFile();
+
+        (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (folder.getChildFile (c.typed));
+
+        auto* box = messageboxes::waitFor ({}, 30000);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), video ? "Your video file has been successfully exported." : "Your audio file has been successfully exported.");
+        messageboxes::closeAll();
+
+        const auto written = folder.getChildFile (c.written);
+        const auto output = testmedia::probeMedia (written);
+        ASSERT_TRUE (output.opened);
+        EXPECT_EQ (output.streams.size(), video ? 2u : 1u);
+    }
+
+    // Nothing was written under a name as typed.
+    juce::StringArray names;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        names.add (file.getFileName());
+
+    names.sort (true);
+    EXPECT_EQ (names.joinIntoString ("|"), "beach.mp4|beach.mp4.wav|film.mp4|film.wav|LOUD.MP4|quiet.Wav|take.2.mp4");
+
+    // The video the audio export was named after is still the video.
+    const auto source = testmedia::probeMedia (folder.getChildFile ("beach.mp4"));
+    ASSERT_TRUE (source.opened);
+    EXPECT_EQ (source.streams.size(), 2u);
+
+    // "film" again: the dialog asked about replacing "film", not the file
+    // the export would write, so the page asks.
+    struct Again
+    {
+        const char* kind;
+        const char* button;
+    };
+
+    const Again again[] = {
+        { "audio", "Cancel" },
+        { "video", "Cancel" },
+        { "audio", "Replace" },
+        { "video", "Replace" },
+    };
+
+    for (const auto& a : again)
+    {
+        SCOPED_TRACE (juce::String (a.kind) + ", " + a.button);
+        const auto video = juce::String (a.kind) == "video";
+        const auto target = folder.getChildFile (video ? "film.mp4" : "film.wav");
+        ASSERT_TRUE (target.replaceWithText ("the earlier file"));
+
+        if (video)
+            harness->page->chooseVideoExportFile();
+        else
+            harness->page->chooseAudioExportFile();
+
+        (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (folder.getChildFile ("film"));
+
+        auto* box = messageboxes::waitFor (PlayerPage::replaceFileTitle);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), "\"" + target.getFileName() + "\" already exists. Do you want to replace it?");
+        EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ({ "Replace", "Cancel" }));
+        ASSERT_TRUE (messageboxes::press (*box, a.button));
+
+        if (juce::String (a.button) == "Cancel")
+        {
+            // The answer has been handled once its box is gone.
+            ASSERT_TRUE (harness->waitUntil ([]
+                                             { return messageboxes::openBoxes().empty(); }));
+            EXPECT_FALSE (harness->page->isExportingVideo());
+            EXPECT_EQ (target.loadFileAsString(), "the earlier file");
+            continue;
+        }
+
+        auto* done = messageboxes::waitFor ({}, 30000);
+        ASSERT_NE (done, nullptr);
+        EXPECT_TRUE (messageboxes::message (*done).startsWith ("Your ")) << messageboxes::message (*done);
+        messageboxes::closeAll();
+        EXPECT_TRUE (testmedia::probeMedia (target).opened);
+    }
+}
+
+TEST_F (PlayerPageExportDisplay, AFailedExportSaysWhatFailedThenTheCauseAndKeepsTheEarlierFile)
+{
+    // A picture the export refuses to copy into an MP4 file: the merge
+    // fails with its own text, after the dialog and the checks passed.
+    testmedia::MediaSpec motionJpeg;
+    motionJpeg.videoCodec = "mjpeg";
+    motionJpeg.audioCodec = "pcm_s16le";
+    motionJpeg.seconds = 2.0;
+    const auto clip = folder.getChildFile ("old camera.avi");
+    ASSERT_TRUE (testmedia::makeMedia (clip, motionJpeg));
+    ASSERT_TRUE (harness->importVideo (clip, 2.0));
+
+    const auto earlier = folder.getChildFile ("kept.mp4");
+    ASSERT_TRUE (earlier.replaceWithText ("the export of last week"));
+
+    const juce::String cause = "This video's picture is Motion JPEG, which most players cannot play from an MP4 file. "
+                               "The export copies the picture as it is, without converting it.";
+
+    struct Case
+    {
+        const char* kind;
+        juce::File chosen;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { "video", folder.getChildFile ("fresh"),
+          "Video file export failed: \"fresh.mp4\" could not be written.\n\n" + cause },
+        { "video", earlier,
+          "Video file export failed: \"kept.mp4\" could not be written. The file that was already there is untouched.\n\n" + cause },
+        // A folder that is not there: nothing can be written in it.
+        { "audio", folder.getChildFile ("nowhere").getChildFile ("music"),
+          "Audio file export failed: \"music.wav\" could not be written." },
+    };
+
+    size_t reports = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen.getFullPathName());
+        const auto video = juce::String (c.kind) == "video";
+
+        if (video)
+            harness->page->chooseVideoExportFile();
+        else
+            harness->page->chooseAudioExportFile();
+
+        (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.chosen);
+
+        auto* box = video ? messageboxes::waitFor ("Export failure", 30000) : messageboxes::waitFor ({});
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), c.message);
+        messageboxes::closeAll();
+
+        const auto report = exportReports (++reports).back();
+        EXPECT_EQ (report["result"], "1");
+    }
+
+    EXPECT_EQ (earlier.loadFileAsString(), "the export of last week");
+    EXPECT_FALSE (folder.getChildFile ("fresh.mp4").exists());
     EXPECT_TRUE (temporaryWavs().isEmpty());
 }
 

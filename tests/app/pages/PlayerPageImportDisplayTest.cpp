@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct PlayerPageImportDisplay : public ::testing::Test
@@ -219,15 +221,86 @@ TEST_F (PlayerPageImportDisplay, AFileThatCannotBeLoadedShowsTheLoadErrorAndChan
     harness = std::make_unique<PlayerPageHarness> (options);
     const auto garbage = folder.getChildFile ("notes.mp4");
     ASSERT_TRUE (garbage.replaceWithText ("not a video at all"));
+    const auto clips = folder.getChildFile ("clips.mp4");
+    ASSERT_TRUE (clips.createDirectory());
 
-    harness->page->importVideoRequested();
-    harness->videoChooser->answer (garbage);
+    struct Case
+    {
+        const char* name;
+        juce::File chosen;
+        const char* message;
+    };
 
-    auto* box = messageboxes::waitFor ("Couldn't load the file!");
+    const Case cases[] = {
+        { "a text file", garbage, "Invalid file format" },
+        { "a folder", clips, "This is a folder, not a file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        harness->page->importVideoRequested();
+        harness->videoChooser->answer (c.chosen);
+
+        auto* box = messageboxes::waitFor ("Couldn't load the file!");
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), c.message);
+        EXPECT_TRUE (harness->controller.getHistory().empty());
+        EXPECT_EQ (harness->kernel.getMusicSong(), nullptr);
+        messageboxes::closeAll();
+    }
+}
+
+TEST_F (PlayerPageImportDisplay, AVideoWhoseSoundCannotBeReadIsImportedWithoutItAndTheUserIsTold)
+{
+    harness = std::make_unique<PlayerPageHarness>();
+    const auto first = makeClip ("first.mp4", withSound (6.0));
+
+    // A sound track in a format no decoder here reads: a Matroska file whose
+    // track names a codec of its own.
+    auto plainSound = withSound (8.0);
+    plainSound.audioCodec = "pcm_s16le";
+    const auto made = makeClip ("made.mkv", plainSound);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (made.loadFileAsData (bytes));
+    const juce::String known ("A_PCM/INT/LIT"), unknown ("A_VELMORA/ODD");
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto found = std::search (data, data + bytes.getSize(), known.toRawUTF8(), known.toRawUTF8() + known.length());
+    ASSERT_NE (found, data + bytes.getSize());
+    std::copy (unknown.toRawUTF8(), unknown.toRawUTF8() + unknown.length(), found);
+    const auto odd = folder.getChildFile ("odd sound.mkv");
+    ASSERT_TRUE (odd.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ASSERT_TRUE (harness->importVideo (first, 6.0));
+    ASSERT_GT (sourcePeak(), 0.1f);
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
+
+    ASSERT_TRUE (harness->importVideo (odd, 8.0));
+    auto* box = messageboxes::waitFor (PlayerPage::soundUnavailableTitle);
     ASSERT_NE (box, nullptr);
-    EXPECT_TRUE (harness->controller.getHistory().empty());
-    EXPECT_EQ (harness->kernel.getMusicSong(), nullptr);
+    EXPECT_EQ (messageboxes::message (*box), "\"odd sound.mkv\" is shown, but its own sound could not be read: "
+                                             "only the music will play under it.\n\nNo decoder for the audio stream.");
+    gallery::save ("import-sound-unavailable", messageboxes::snapshotWithBoxes (*harness->page));
     messageboxes::closeAll();
+
+    // The rest of the import is as for any video: its sections, its
+    // arrangement, its entry; only the earlier video's sound is gone.
+    EXPECT_EQ (harness->controller.getVideoUrl(), juce::URL (odd));
+    EXPECT_EQ (harness->lastEntryType(), HistoryActionType::SelectVideo);
+    EXPECT_GT (harness->controller.getNumSections(), 0);
+    EXPECT_GT (harness->kernel.getMusicLength(), 0u);
+    EXPECT_EQ (sourcePeak(), 0.0f);
+    EXPECT_FALSE (sourceAudioFile().exists());
+
+    // Going back and forth reloads the video without telling again.
+    auto& controller = harness->controller;
+    ASSERT_TRUE (controller.undo());
+    harness->page->loadProjectVideo (true, false);
+    EXPECT_GT (sourcePeak(), 0.1f);
+    ASSERT_TRUE (controller.redo());
+    harness->page->loadProjectVideo (true, false);
+    EXPECT_EQ (sourcePeak(), 0.0f);
+    EXPECT_TRUE (messageboxes::openBoxes().empty());
 }
 
 TEST_F (PlayerPageImportDisplay, UndoAndRedoReloadTheVideoAndRecordNothing)

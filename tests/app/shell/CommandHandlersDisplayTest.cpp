@@ -153,12 +153,12 @@ TEST_F (CommandHandlersDisplay, HelpCommandsOpenTheirPages)
     editor->main->getUserAccount().mail = "zoe+films@example.org";
 
     const std::pair<MenuCommandId, juce::String> pages[] = {
-        { MenuCommandId::addUser, webPages::addUserForm },
-        { MenuCommandId::tutorialAndFaq, webPages::tutorialAndFaq },
-        { MenuCommandId::shareFeedback, juce::String (webPages::feedbackForm) + "?firstname=Zo%C3%AB&email=zoe%2Bfilms%40example.org&computer=Linux&version=1.2.24" },
-        { MenuCommandId::termsAndConditions, webPages::termsAndConditions },
-        { MenuCommandId::shortcuts, webPages::shortcuts },
-        { MenuCommandId::privacyPolicy, webPages::privacyPolicy },
+        { MenuCommandId::addUser, webPages::address (webPages::addUserForm) },
+        { MenuCommandId::tutorialAndFaq, webPages::address (webPages::tutorialAndFaq) },
+        { MenuCommandId::shareFeedback, webPages::address (webPages::feedbackForm) + "?firstname=Zo%C3%AB&email=zoe%2Bfilms%40example.org&computer=Linux&version=1.2.24" },
+        { MenuCommandId::termsAndConditions, webPages::address (webPages::termsAndConditions) },
+        { MenuCommandId::shortcuts, webPages::address (webPages::shortcuts) },
+        { MenuCommandId::privacyPolicy, webPages::address (webPages::privacyPolicy) },
     };
 
     int opened = 0;
@@ -170,5 +170,37 @@ TEST_F (CommandHandlersDisplay, HelpCommandsOpenTheirPages)
         const auto addresses = browser.waitForAddresses (++opened);
         ASSERT_EQ (opened, addresses.size());
         EXPECT_EQ (address, addresses[opened - 1]);
+    }
+}
+
+TEST_F (CommandHandlersDisplay, WithoutABrowserEachHelpCommandSaysSoWithTheAddress)
+{
+    if (! shelltest::NoBrowser::isPossible())
+        GTEST_SKIP() << "this system's chosen browser cannot be hidden";
+
+    const shelltest::NoBrowser noBrowser;
+    editor->main->getUserAccount().firstName = "Ada";
+
+    const std::pair<MenuCommandId, juce::String> pages[] = {
+        { MenuCommandId::addUser, webPages::address (webPages::addUserForm) },
+        { MenuCommandId::tutorialAndFaq, webPages::address (webPages::tutorialAndFaq) },
+        { MenuCommandId::shareFeedback, webPages::feedbackAddressForThisComputer ("Ada", "") },
+        { MenuCommandId::termsAndConditions, webPages::address (webPages::termsAndConditions) },
+        { MenuCommandId::shortcuts, webPages::address (webPages::shortcuts) },
+        { MenuCommandId::privacyPolicy, webPages::address (webPages::privacyPolicy) },
+    };
+
+    for (const auto& [command, address] : pages)
+    {
+        SCOPED_TRACE (address);
+        editor->invoke (command);
+
+        auto* box = messageboxes::waitFor (webPages::noBrowserTitle);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (messageboxes::message (*box), "No web browser could be started to open this page. Its address is:\n\n" + address);
+        EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ("OK"));
+        EXPECT_TRUE (messageboxes::press (*box, "OK"));
+        EXPECT_TRUE (shelltest::pumpUntil ([]
+                                           { return messageboxes::openBoxes().empty(); }));
     }
 }

@@ -105,6 +105,8 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
         { "video before a pipe", urlOf (good), nullptr },
         { "named pipe named .mp4", urlOf (pipe.getFile()), "Invalid file format" },
         { "web address", juce::URL ("https://example.com/clip.mp4"), "File not found" },
+        { "video before a folder", urlOf (good), nullptr },
+        { "folder", urlOf (folder), "This is a folder, not a file" },
         { "video a last time", urlOf (good), nullptr },
         { "the same video replaces itself", urlOf (good), nullptr },
     };

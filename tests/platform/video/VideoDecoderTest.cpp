@@ -126,7 +126,7 @@ TEST (VideoDecoder, OpenSaysWhyAFileCannotBeShown)
 
     const Case cases[] = {
         { "missing file", [&] { return folder.getChildFile ("missing.mp4"); }, "File not found" },
-        { "folder", [&] { return folder; }, "File not found" },
+        { "folder", [&] { return folder; }, "This is a folder, not a file" },
         { "named pipe named .mp4", [&] { return pipe.getFile(); }, "Invalid file format" },
         { "device", [] { return juce::File ("/dev/zero"); }, "Invalid file format" },
         { "text file named .mp4", [&]

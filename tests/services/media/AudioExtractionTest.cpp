@@ -141,6 +141,10 @@ TEST (AudioExtraction, FailuresReportAndLeaveNoOutputBehind)
     const auto tooManyChannels = folder.getChildFile ("65_channels.wav");
     ASSERT_TRUE (testmedia::makeSineWav (tooManyChannels, 44100.0, 65, 4410));
 
+    // A sound track in a format that no decoder reads.
+    const auto unknownSound = folder.getChildFile ("unknown_codec.wav");
+    ASSERT_TRUE (testmedia::makeWavWithFormatTag (unknownSound, 0x7777));
+
     const NamedPipe pipe (folder.getChildFile ("pipe.mp4"));
     ASSERT_TRUE (pipe.isValid());
 
@@ -160,6 +164,7 @@ TEST (AudioExtraction, FailuresReportAndLeaveNoOutputBehind)
         { "named pipe named .mp4", pipe.getFile(), earlierOutput, "Failed to open input file." },
         { "device", juce::File ("/dev/zero"), earlierOutput, "Failed to open input file." },
         { "no sound track", silentVideo, earlierOutput, "No audio stream found." },
+        { "a sound no decoder reads", unknownSound, earlierOutput, "No decoder for the audio stream." },
         { "65 channels", tooManyChannels, earlierOutput, "Failed to initialize resampler." },
         { "output folder missing", video, folder.getChildFile ("nowhere/source.wav"), "Failed to open output file." },
         { "output is a folder", video, folder, "Failed to open output file." },

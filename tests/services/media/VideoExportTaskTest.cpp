@@ -130,16 +130,17 @@ TEST (VideoExportTask, FailedStepsEndTheExportWithTheirMessageAndLeaveTheSource)
         double musicSeconds;
         juce::File source, destination;
         juce::String message;
+        bool refused; ///< nothing was attempted: the message says all
     };
 
     const Case cases[] = {
-        { "a destination without a name", 1.0, source, juce::File(), VideoExportTask::invalidDestination },
-        { "no music", 0.0, source, folder.getChildFile ("out.mp4"), VideoExportTask::audioFailed },
-        { "a moved source", 1.0, folder.getChildFile ("moved.mp4"), folder.getChildFile ("out.mp4"), VideoExportTask::sourceMissing },
-        { "a folder as source", 1.0, folder, folder.getChildFile ("out.mp4"), VideoExportTask::sourceMissing },
-        { "the source itself", 1.0, source, source, VideoExportTask::sourceIsDestination },
-        { "the source through a linked folder", 1.0, source, linked.getChildFile ("clip.mp4"), VideoExportTask::sourceIsDestination },
-        { "the source with ..", 1.0, source, juce::File (folder.getFullPathName() + "/videos/../videos/clip.mp4"), VideoExportTask::sourceIsDestination },
+        { "a destination without a name", 1.0, source, juce::File(), VideoExportTask::invalidDestination, true },
+        { "no music", 0.0, source, folder.getChildFile ("out.mp4"), VideoExportTask::audioFailed, false },
+        { "a moved source", 1.0, folder.getChildFile ("moved.mp4"), folder.getChildFile ("out.mp4"), VideoExportTask::sourceMissing, true },
+        { "a folder as source", 1.0, folder, folder.getChildFile ("out.mp4"), VideoExportTask::sourceMissing, true },
+        { "the source itself", 1.0, source, source, VideoExportTask::sourceIsDestination, true },
+        { "the source through a linked folder", 1.0, source, linked.getChildFile ("clip.mp4"), VideoExportTask::sourceIsDestination, true },
+        { "the source with ..", 1.0, source, juce::File (folder.getFullPathName() + "/videos/../videos/clip.mp4"), VideoExportTask::sourceIsDestination, true },
     };
 
     for (const auto& c : cases)
@@ -151,6 +152,7 @@ TEST (VideoExportTask, FailedStepsEndTheExportWithTheirMessageAndLeaveTheSource)
 
         EXPECT_FALSE (bench.last->success);
         EXPECT_EQ (bench.last->message, c.message);
+        EXPECT_EQ (bench.last->refused, c.refused);
         EXPECT_EQ (bench.mergesStarted, 0);
         EXPECT_FALSE (folder.getChildFile ("out.mp4").exists());
         EXPECT_TRUE (temporaryWavs().isEmpty());
