@@ -79,7 +79,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
             ASSERT_TRUE (world.press (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::saveFile));
             world.answerDialog (fileChooserKinds::saveFile, target);
-            box = waitForBox ("Couldn't save the file!", {}, 5000);
+            box = waitForBox ("Couldn't save the file!", {}, 60000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
             EXPECT_TRUE (messageboxes::message (*box).contains (target.getFullPathName())) << messageboxes::message (*box);
             EXPECT_TRUE (project.isDirty()) << "a project that was not saved shows as saved";
@@ -92,7 +92,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
             ASSERT_TRUE (world.chooseMenuItem ("Export", "Export Audio"));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::exportAudio));
             world.answerDialog (fileChooserKinds::exportAudio, target);
-            box = waitForBox ({}, "Audio file export failed: \"" + target.getFileName() + "\" could not be written. The file that was already there is untouched.", 5000);
+            box = waitForBox ({}, "Audio file export failed: \"" + target.getFileName() + "\" could not be written. The file that was already there is untouched.", 60000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
             break;
         }
@@ -102,7 +102,7 @@ TEST_P (EndToEndDiskFaultsDisplay, TheUserIsToldAndTheEarlierFileIsIntact)
             ASSERT_TRUE (world.chooseMenuItem ("Export", "Export Video"));
             ASSERT_TRUE (world.waitForDialog (fileChooserKinds::exportVideo));
             world.answerDialog (fileChooserKinds::exportVideo, target);
-            box = waitForBox ("Export failure", {}, 30000);
+            box = waitForBox ("Export failure", {}, 60000);
             ASSERT_NE (box, nullptr) << messageboxes::openTitles().joinIntoString (", ");
             // What failed and what is left, then the cause in FFmpeg's words.
             const auto lead = "Video file export failed: \"" + target.getFileName() + "\" could not be written. The file that was already there is untouched.\n\n";

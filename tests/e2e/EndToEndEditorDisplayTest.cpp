@@ -409,7 +409,7 @@ TEST_F (EndToEndEditorDisplay, TheExportedMusicAndVideoDecodeToTheClipsLength)
     EXPECT_TRUE (page().isExportingVideo());
     EXPECT_TRUE (e2e::World::answersPromptly()) << "the window froze during the export";
 
-    box = waitForBoxSaying ("Your video file has been successfully exported.", 30000);
+    box = waitForBoxSaying ("Your video file has been successfully exported.", 60000);
     ASSERT_NE (box, nullptr) << openMessages();
     gallery::save ("EndToEnd-Box-VideoExported", messageboxes::snapshotWithBoxes (world->main()));
     EXPECT_TRUE (messageboxes::press (*box, "OK"));

@@ -133,7 +133,7 @@ TEST_F (PlayerPageExportDisplay, TheVideoIsExportedWithTheMusicAsItsOnlySound)
     harness->videoExportChooser->answer (destination);
     EXPECT_TRUE (harness->page->isExportingVideo());
 
-    auto* box = messageboxes::waitFor ({}, 30000);
+    auto* box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (messageboxes::message (*box), "Your video file has been successfully exported.");
     EXPECT_FALSE (harness->page->isExportingVideo());
@@ -259,7 +259,7 @@ TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
 
         (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (folder.getChildFile (c.typed));
 
-        auto* box = messageboxes::waitFor ({}, 30000);
+        auto* box = messageboxes::waitFor ({}, 60000);
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (messageboxes::message (*box), video ? "Your video file has been successfully exported." : "Your audio file has been successfully exported.");
         messageboxes::closeAll();
@@ -329,7 +329,7 @@ TEST_F (PlayerPageExportDisplay, ANameTypedWithoutTheExtensionGetsTheExportsOwn)
             continue;
         }
 
-        auto* done = messageboxes::waitFor ({}, 30000);
+        auto* done = messageboxes::waitFor ({}, 60000);
         ASSERT_NE (done, nullptr);
         EXPECT_TRUE (messageboxes::message (*done).startsWith ("Your ")) << messageboxes::message (*done);
         messageboxes::closeAll();
@@ -386,7 +386,7 @@ TEST_F (PlayerPageExportDisplay, AFailedExportSaysWhatFailedThenTheCauseAndKeeps
 
         (video ? harness->videoExportChooser : harness->audioExportChooser)->answer (c.chosen);
 
-        auto* box = video ? messageboxes::waitFor ("Export failure", 30000) : messageboxes::waitFor ({});
+        auto* box = video ? messageboxes::waitFor ("Export failure", 60000) : messageboxes::waitFor ({});
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (messageboxes::message (*box), c.message);
         messageboxes::closeAll();

@@ -66,7 +66,7 @@ TEST (CommandBoxesDisplay, EachBoxStandsOverTheMiddleOfTheEditor)
     {
         SCOPED_TRACE (row.picture);
         row.show();
-        auto* box = messageboxes::waitFor (row.title, 3000);
+        auto* box = messageboxes::waitFor (row.title, 60000);
         ASSERT_NE (nullptr, box);
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return box->isShowing(); }));

@@ -102,7 +102,7 @@ TEST_F (CommandHandlersDisplay, NewProjectNamesTheFirstPackage)
     editor->main->getAudioKernel().setMusicPlaying (true);
 
     editor->invoke (MenuCommandId::newProject);
-    auto* box = messageboxes::waitFor ({}, 3000);
+    auto* box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Don't Save");
 

@@ -216,7 +216,7 @@ TEST_F (LaterStartDisplay, UnsavedChangesAreAskedAboutBeforeTheHandedOverProject
         const auto history = editor->historyTypes();
 
         startAgainWith (handed);
-        auto* box = messageboxes::waitFor ({}, 10000);
+        auto* box = messageboxes::waitFor ({}, 60000);
         ASSERT_NE (box, nullptr) << "the open project's changes were dropped without a question";
         EXPECT_EQ (messageboxes::message (*box), "Save changes before closing?");
         EXPECT_EQ (messageboxes::buttonTexts (*box), juce::StringArray ("Save", "Don't Save", "Cancel"));

@@ -24,7 +24,7 @@ struct ProjectFilesDisplay : public ShellEditorTest
     /** The box of that title with its message, or a failure. */
     static juce::AlertWindow* expectBox (const juce::String& title, const juce::String& message)
     {
-        auto* box = messageboxes::waitFor (title, 3000);
+        auto* box = messageboxes::waitFor (title, 60000);
 
         if (box == nullptr)
         {

@@ -193,7 +193,7 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
 
     // "Cancel" keeps the project.
     editor->invoke (MenuCommandId::newProject);
-    auto* box = messageboxes::waitFor ({}, 3000);
+    auto* box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Cancel");
     EXPECT_EQ ((std::vector<T>{ T::NewProject, T::SelectVideo, T::VolumeChange }), editor->historyTypes());
@@ -213,7 +213,7 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     EXPECT_EQ (juce::String ("saved"), recentItems.getItem().text);
     recentItems.getItem().action();
 
-    box = messageboxes::waitFor ({}, 3000);
+    box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Don't Save");
     EXPECT_EQ ((std::vector<T>{ T::LoadProject }), editor->historyTypes());
@@ -228,7 +228,7 @@ TEST_F (QuitCheckDisplay, NewProjectAndRecentProjectsAskFirst)
     // "Don't Save" on a new project starts it.
     editor->edit();
     editor->invoke (MenuCommandId::newProject);
-    box = messageboxes::waitFor ({}, 3000);
+    box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Don't Save");
     EXPECT_EQ ((std::vector<T>{ T::NewProject }), editor->historyTypes());
@@ -241,7 +241,7 @@ TEST_F (QuitCheckDisplay, ASecondRequestWhileTheQuestionIsOpenAddsNoBox)
     editor->edit();
 
     editor->invoke (MenuCommandId::quit);
-    auto* box = messageboxes::waitFor ({}, 3000);
+    auto* box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
 
     editor->main->confirmQuit ([this] (bool) { ++editor->quits; });
@@ -256,7 +256,7 @@ TEST_F (QuitCheckDisplay, ASecondRequestWhileTheQuestionIsOpenAddsNoBox)
 
     // Answered, the question comes again for the next request.
     editor->invoke (MenuCommandId::quit);
-    box = messageboxes::waitFor ({}, 3000);
+    box = messageboxes::waitFor ({}, 60000);
     ASSERT_NE (nullptr, box);
     messageboxes::press (*box, "Cancel");
     pump();

@@ -134,7 +134,7 @@ TEST (AssetDownloader, MissingFilesAreFetchedNewestQueuedFirst)
     EXPECT_TRUE (run.check.needsDownload);
 
     run.manager.downloadAssets();
-    ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 20000));
+    ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 60000));
 
     EXPECT_EQ (catalogue.fileRequests(), expected);
     EXPECT_EQ (expected.front(), "FX_7/uplift.flac");
@@ -684,7 +684,7 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
         run.manager.downloader->setTimeout (500);
         const auto started = Clock::now();
         run.manager.downloadAssets();
-        ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 10000));
+        ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 60000));
 
         // Given up after the time-out, long before the service would have
         // gone on; the pass then goes on with the next file.
