@@ -133,6 +133,12 @@ public:
     /** True once the editor page has been shown. */
     bool isEditorReady() const noexcept { return editorReady; }
 
+    /** Gives the keyboard focus to the page shown now: the editor page, or
+        the sign-in page's field the user types into next. What the main
+        window does when it gets the focus back and nothing of its content
+        holds it. */
+    void focusCurrentPage();
+
     /** The project to open once the editor is ready (empty when none). */
     const juce::URL& getPendingProjectUrl() const noexcept { return pendingProjectUrl; }
 
