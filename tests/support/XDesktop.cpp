@@ -138,14 +138,6 @@ XDesktop::XDesktop()
 
     opened->root = DefaultRootWindow (opened->display);
 
-    // The server switches the keyboard's layout over to XTest's own device
-    // at its first key and tells every program the keys changed: the keys
-    // that follow at once may be read with the old mapping and lost. A
-    // Shift tapped now makes that switch before anything is typed.
-    opened->fakeKey (XK_Shift_L, true);
-    opened->fakeKey (XK_Shift_L, false);
-    XSync (opened->display, False);
-
     connection = std::move (opened);
 }
 
