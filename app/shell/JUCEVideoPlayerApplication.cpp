@@ -127,10 +127,15 @@ JUCEVideoPlayerApplication::MainWindow::MainWindow (const juce::String& name, Ma
     // then, after which the window is where its first size asked.
     placementChecksLeft = 100;
     startTimer (20);
+
+    queueWake = std::make_unique<platform::XEventQueueWake> (*this);
+    focusWatch.startTimer (100);
 }
 
 JUCEVideoPlayerApplication::MainWindow::~MainWindow()
 {
+    focusWatch.stopTimer();
+    queueWake.reset();
     stopTimer();
     clearContentComponent();
     mainComponent.reset();
@@ -211,4 +216,49 @@ void JUCEVideoPlayerApplication::MainWindow::closeButtonPressed()
 {
     if (auto* application = juce::JUCEApplication::getInstance())
         application->systemRequestedQuit();
+}
+
+void JUCEVideoPlayerApplication::MainWindow::focusGained (FocusChangeType)
+{
+    // The framework gives the focus to the window itself when the component
+    // that had it is gone (a pop-up's field) or there was none; the keys
+    // would stop there.
+    if (mainComponent != nullptr && mainComponent->isShowing())
+        mainComponent->focusCurrentPage();
+}
+
+void JUCEVideoPlayerApplication::MainWindow::activeWindowStatusChanged()
+{
+    DocumentWindow::activeWindowStatusChanged();
+
+    if (isActiveWindow())
+        returnFocusToPage();
+}
+
+void JUCEVideoPlayerApplication::MainWindow::returnFocusToPage()
+{
+    auto* peer = getPeer();
+
+    if (mainComponent == nullptr || peer == nullptr || ! isShowing() || isMinimised())
+        return;
+
+    // A dialog or message box has the keys, or its window is still there.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused != nullptr && focused != this && focused->isShowing())
+        return;
+
+    // Any other window of the program that shows (a menu, a box, a dialog
+    // on its way out) keeps the focus where it is.
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != this && window->isShowing())
+            return;
+
+    if (peer->isFocused() || platform::isKeyboardFocusNowhere())
+        mainComponent->focusCurrentPage();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/MainComponent.h"
+#include "platform/desktop/XEventQueueWake.h"
 #include "platform/instance/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +57,14 @@ public:
         tells its frame only once the window shows gets the window placed
         again then.
         Its close button asks the application to quit.
+
+        The keys reach the page without a click: whenever the window has the
+        keyboard focus back (the window manager activated it, a dialog, box
+        or menu of the program closed) and nothing of its content holds it,
+        the page shown takes it. Where a closed window leaves the focus with
+        no window at all (a bare X server), the main window takes it while
+        no other window of the program shows.
+        While it lives, X events never wait unread (platform::XEventQueueWake).
     */
     class MainWindow final : public juce::DocumentWindow
                            , private juce::Timer
@@ -65,6 +74,8 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        void focusGained (FocusChangeType cause) override;
+        void activeWindowStatusChanged() override;
 
         MainComponent& getMainComponent() noexcept { return *mainComponent; }
 
@@ -83,7 +94,21 @@ public:
             if the window manager put it elsewhere. */
         void timerCallback() override;
 
+        /** Hands the focus to the page when the window or nothing holds it
+            (see the class). */
+        void returnFocusToPage();
+
+        /** Looks for a lost focus a few times a second. */
+        struct FocusWatch final : juce::Timer
+        {
+            explicit FocusWatch (MainWindow& w) : window (w) {}
+            void timerCallback() override { window.returnFocusToPage(); }
+            MainWindow& window;
+        };
+
         std::unique_ptr<MainComponent> mainComponent;
+        std::unique_ptr<platform::XEventQueueWake> queueWake;
+        FocusWatch focusWatch { *this };
         juce::Rectangle<int> firstBounds, lastRequest;
         int placementChecksLeft = 0, correctionsLeft = 3, ticksToSettle = 0;
 

@@ -287,6 +287,16 @@ void MainComponent::onBoardingFinished (ProjectDataController*)
         openProject (juce::URL (pendingProjectUrl));
 }
 
+void MainComponent::focusCurrentPage()
+{
+    // The sign-in page puts the caret back in its field itself once its
+    // parent takes the focus.
+    if (editorReady && playerPage->isShowing())
+        playerPage->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
 void MainComponent::saveRequested()
 {
     save (nullptr, true);

@@ -141,6 +141,12 @@ public:
         paint, or when first needed). */
     bool hasEditorPage() const noexcept { return playerPage != nullptr; }
 
+    /** Gives the keyboard focus to the page shown now: the editor page, or
+        the sign-in page's field the user types into next. What the main
+        window does when it gets the focus back and nothing of its content
+        holds it. */
+    void focusCurrentPage();
+
     /** The project to open once the editor is ready (empty when none). */
     const juce::URL& getPendingProjectUrl() const noexcept { return pendingProjectUrl; }
 

@@ -76,7 +76,9 @@ World::World (Setup setupToUse)
     MainComponent::Options options;
     options.server = server.get();
     options.openAudioDevice = false;
-    options.chooserFactory = choosers.factory();
+
+    if (! setup.programDialogs)
+        options.chooserFactory = choosers.factory();
 
     if (setup.withAudio)
     {

@@ -50,6 +50,11 @@ struct Setup
 
     /** Plays through the JACK dummy back end; without it no device opens. */
     bool withAudio = true;
+
+    /** The program's own file dialogs, in windows of their own that the
+        test answers through the X server, instead of dialogs that the test
+        answers in place (answerDialog). */
+    bool programDialogs = false;
 };
 
 class World final

@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -60,6 +61,15 @@ struct XDesktop::Connection
 
         XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync (display, False);
+    }
+
+    /** Whether the keyboard makes the symbol with Shift held: it is not
+        on its key's first level ('@', '_', ':'). */
+    bool isShifted (KeySym symbol)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        return code != 0 && XkbKeycodeToKeysym (display, code, 0, 0) != symbol
+            && XkbKeycodeToKeysym (display, code, 0, 1) == symbol;
     }
 
     void fakeKey (KeySym symbol, bool down)
@@ -127,6 +137,7 @@ XDesktop::XDesktop()
         return;
 
     opened->root = DefaultRootWindow (opened->display);
+
     connection = std::move (opened);
 }
 
@@ -269,7 +280,7 @@ void XDesktop::pressKey (const juce::KeyPress& key)
     jassert (symbol != NoSymbol);
 
     const auto modifiers = key.getModifiers();
-    shift = shift || modifiers.isShiftDown();
+    shift = shift || modifiers.isShiftDown() || connection->isShifted (symbol);
 
     std::vector<KeySym> held;
 
@@ -368,6 +379,35 @@ void XDesktop::addBottomPanel (int height)
 
     XMapWindow (display, panel);
     sync();
+}
+
+XDesktop::WindowId XDesktop::addWindow (juce::Rectangle<int> bounds, const juce::String& title)
+{
+    auto* display = connection->display;
+    const auto window = XCreateSimpleWindow (display, connection->root, bounds.getX(), bounds.getY(),
+                                             static_cast<unsigned int> (bounds.getWidth()),
+                                             static_cast<unsigned int> (bounds.getHeight()), 0, 0, 0xffffff);
+    XStoreName (display, window, title.toRawUTF8());
+
+    // It takes the keyboard focus when given it, as an ordinary program's
+    // window does, and asks to go where it says.
+    XWMHints hints {};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints (display, window, &hints);
+
+    XSizeHints size {};
+    size.flags = USPosition | USSize;
+    size.x = bounds.getX();
+    size.y = bounds.getY();
+    size.width = bounds.getWidth();
+    size.height = bounds.getHeight();
+    XSetWMNormalHints (display, window, &size);
+
+    XSelectInput (display, window, KeyPressMask | FocusChangeMask);
+    XMapRaised (display, window);
+    sync();
+    return window;
 }
 
 //==============================================================================

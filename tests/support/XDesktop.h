@@ -103,6 +103,11 @@ public:
         leaves it out. It stays until the object goes. */
     void addBottomPanel (int height);
 
+    /** Shows a plain window of another program (this connection's) at the
+        screen position, which takes the keyboard focus when it is
+        activated or given it. It stays until the object goes. */
+    WindowId addWindow (juce::Rectangle<int> bounds, const juce::String& title);
+
     //==============================================================================
     /** What the screen shows in the area (root window coordinates), every
         window on top included; a null image when the area is off screen. */

@@ -10,6 +10,8 @@
 #include "support/Gallery.h"
 #include "support/HistoryFixtures.h"
 #include "support/PopUpHarness.h"
+#include "support/TestDesktop.h"
+#include "support/XDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -235,10 +237,35 @@ TEST_F (PopUpLauncherDisplay, OneBoxAtATimeWhicheverWayTheyAreShown)
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("wide") && PopUpHarness::countOpenBoxes() == 1; }));
 }
 
-TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
+namespace
+{
+/** Boxes below, above, right and left of their anchor, each pointing at it
+    with its arrow and showing, around its rounded body, what lies behind
+    it: the page's colour where windows cannot be seen through, else what
+    the screen showed there before the box opened. */
+void expectArrowsFromEverySide (PopUpHarness& harness, PopUpLauncher& launcher, const juce::String& galleryPrefix)
 {
     CustomLookAndFeel look;
-    harness->window.setLookAndFeel (&look);
+    harness.window.setLookAndFeel (&look);
+
+    // Whichever way the cases end, no box outlives the look.
+    struct Closing
+    {
+        ~Closing()
+        {
+            launcher.dismiss();
+            PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; });
+            window.setLookAndFeel (nullptr);
+        }
+
+        PopUpLauncher& launcher;
+        juce::Component& window;
+    } closing { launcher, harness.window };
+
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.isOpen());
+    // See-through windows need a compositor (and a 32-bit visual).
+    ASSERT_TRUE (desktop.hasCompositor() || ! juce::Desktop::canUseSemiTransparentWindows());
     const auto fill = Palette::outline.brighter (0.2f);
 
     // Without a compositor the box's window cannot be seen through: what lies
@@ -266,12 +293,14 @@ TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        harness->anchor.setBounds (c.anchor);
-        auto& box = show (c.name);
+        harness.anchor.setBounds (c.anchor);
+        PopUpHarness::pump (100);
+        const auto screenBefore = desktop.capture (harness.window.getScreenBounds());
+        auto& box = launcher.show (std::make_unique<ExportPopUp>(), harness.anchor, 104, harness.window, {});
         ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
         EXPECT_EQ (box.getArrowSide(), c.side);
 
-        const auto anchor = harness->anchor.getScreenBounds();
+        const auto anchor = harness.anchor.getScreenBounds();
         const auto boxBounds = box.getScreenBounds();
         const auto tip = c.intoArrow.y > 0   ? juce::Point<int> (anchor.getCentreX(), anchor.getBottom())
                          : c.intoArrow.y < 0 ? juce::Point<int> (anchor.getCentreX(), anchor.getY())
@@ -282,7 +311,7 @@ TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
         // stays in the window.
         EXPECT_TRUE (boxBounds.expanded (1).contains (tip));
         EXPECT_FALSE (box.getChildComponent (0)->getScreenBounds().intersects (anchor));
-        EXPECT_TRUE (harness->window.getScreenBounds().contains (boxBounds));
+        EXPECT_TRUE (harness.window.getScreenBounds().contains (boxBounds));
 
         const auto picture = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
         const auto inArrow = tip - boxBounds.getPosition() + c.intoArrow;
@@ -296,11 +325,38 @@ TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
         EXPECT_EQ (picture.getPixelAt (1, 1).getARGB(), behind.getARGB());
         EXPECT_EQ (picture.getPixelAt (picture.getWidth() - 2, picture.getHeight() - 2).getARGB(), behind.getARGB());
 
-        gallery::save (juce::String ("callout-arrow-") + c.name, picture);
-    }
+        // And so does the screen, where the box's window shows: never black.
+        const auto corner = boxBounds.getTopLeft() + juce::Point<int> (1, 1);
+        const auto inWindow = corner - harness.window.getScreenPosition();
+        const auto expectedOnScreen = behind.isTransparent() ? screenBefore.getPixelAt (inWindow.x, inWindow.y) : behind;
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&]
+        {
+            return desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0) == expectedOnScreen;
+        }, 10000)) << "the screen shows " << desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0).toDisplayString (true)
+                   << " at the box's corner";
 
-    launcher.reset();
-    harness->window.setLookAndFeel (nullptr);
+        gallery::save (galleryPrefix + c.name, picture);
+        launcher.dismiss();
+        ASSERT_TRUE (PopUpHarness::waitUntil ([] { return PopUpHarness::countOpenBoxes() == 0; }));
+    }
+}
+} // namespace
+
+TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
+{
+    expectArrowsFromEverySide (*harness, *launcher, "callout-arrow-");
+}
+
+// With a compositor the box's window is see-through around its body, or
+// shows the page's colour where the screen has no see-through windows:
+// never black.
+using PopUpLauncherCompositedDesktopDisplay = PopUpLauncherDisplay;
+
+TEST_F (PopUpLauncherCompositedDesktopDisplay, TheArrowPointsAtTheAnchorFromEverySideAndTheBoxIsSeenThrough)
+{
+    ASSERT_TRUE (TestDesktop::currentProblem().empty()) << TestDesktop::currentProblem();
+    ASSERT_TRUE (TestDesktop::current().compositor);
+    expectArrowsFromEverySide (*harness, *launcher, "callout-arrow-composited-");
 }
 
 TEST_F (PopUpLauncherDisplay, APopUpTooTallForWhatTheDisplayShowsOfItsAreaShrinksAndItsListScrolls)
