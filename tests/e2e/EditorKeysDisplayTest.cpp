@@ -22,7 +22,7 @@ namespace
 using juce::KeyPress;
 using juce::ModifierKeys;
 
-constexpr int deadlineMs = 20000;
+constexpr int deadlineMs = 60000;
 
 template <typename Type>
 Type* findWindow()

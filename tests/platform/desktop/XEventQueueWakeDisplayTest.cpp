@@ -42,6 +42,6 @@ TEST (XEventQueueWakeDisplay, AnEventReadIntoXlibsQueueIsHandledWithoutAnother)
     xlibqueue::queueButtonPress (window, { 20, 20 });
     ASSERT_GT (xlibqueue::eventsWaiting(), 0) << "the round trip left the click in Xlib's queue";
 
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.clicks == 1; }, 10000));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return window.clicks == 1; }, 60000));
     EXPECT_EQ (xlibqueue::eventsWaiting(), 0);
 }

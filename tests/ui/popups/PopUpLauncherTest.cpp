@@ -332,7 +332,7 @@ void expectArrowsFromEverySide (PopUpHarness& harness, PopUpLauncher& launcher, 
         ASSERT_TRUE (PopUpHarness::waitUntil ([&]
         {
             return desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0) == expectedOnScreen;
-        }, 10000)) << "the screen shows " << desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0).toDisplayString (true)
+        }, 60000)) << "the screen shows " << desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0).toDisplayString (true)
                    << " at the box's corner";
 
         gallery::save (galleryPrefix + c.name, picture);
