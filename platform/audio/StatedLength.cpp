@@ -57,7 +57,7 @@ constexpr int64_t usualFlacRatio = 16;
 //==============================================================================
 struct FlacDecoderDeleter
 {
-    void operator() (FLAC__StreamDecoder* decoder) const noexcept   { FLAC__stream_decoder_delete (decoder); }
+    void operator() (FLAC__StreamDecoder* decoder) const noexcept { FLAC__stream_decoder_delete (decoder); }
 };
 
 struct FrameCount
@@ -94,8 +94,7 @@ uint64_t flacFramesPresent (const juce::File& file, uint64_t wanted)
     count.wanted = wanted;
 
     if (FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), countFrames, nullptr,
-                                        ignoreDecodeError, &count)
-        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+                                        ignoreDecodeError, &count) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return 0;
 
     while (count.frames < wanted)

@@ -53,35 +53,47 @@ class StatedLength : public ::testing::TestWithParam<Case>
 INSTANTIATE_TEST_SUITE_P (
     Files, StatedLength,
     ::testing::Values (
-        Case { "honest WAV", [] (const juce::File& f) { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16); }, true, 4096 },
-        Case { "WAV claiming 2 GB",
-               [] (const juce::File& f) { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16) && testsound::patchWavDataLength (f, 0x7ffffffcu); },
-               false, 4096 },
-        Case { "WAV claiming 4 GB",
-               [] (const juce::File& f) { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16) && testsound::patchWavDataLength (f, 0xfffffffcu); },
-               false, 4096 },
-        Case { "float WAV, mono", [] (const juce::File& f) { return testsound::writeWav (f, 48000.0, 1, 3000, sine, 32); }, true, 3000 },
+        Case{ "honest WAV", [] (const juce::File& f)
+              { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16); },
+              true, 4096 },
+        Case{ "WAV claiming 2 GB",
+              [] (const juce::File& f)
+              { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16) && testsound::patchWavDataLength (f, 0x7ffffffcu); },
+              false, 4096 },
+        Case{ "WAV claiming 4 GB",
+              [] (const juce::File& f)
+              { return testsound::writeWav (f, 44100.0, 2, 4096, sine, 16) && testsound::patchWavDataLength (f, 0xfffffffcu); },
+              false, 4096 },
+        Case{ "float WAV, mono", [] (const juce::File& f)
+              { return testsound::writeWav (f, 48000.0, 1, 3000, sine, 32); },
+              true, 3000 },
         // Half the bytes: 4096 frames, less the half of the header.
-        Case { "WAV cut off half way",
-               [] (const juce::File& f) { return testsound::writeWav (f, 44100.0, 2, 8192, sine, 24) && truncateToHalf (f); },
-               false, 4080 },
-        Case { "honest FLAC", [] (const juce::File& f) { return testsound::writeFlac (f, 44100.0, 2, 4096, sine); }, true, 4096 },
-        Case { "FLAC claiming four billion frames",
-               [] (const juce::File& f) { return testsound::writeFlac (f, 44100.0, 2, 4096, sine) && testsound::patchFlacTotalSamples (f, 0xffffffffu); },
-               false, 4096 },
+        Case{ "WAV cut off half way",
+              [] (const juce::File& f)
+              { return testsound::writeWav (f, 44100.0, 2, 8192, sine, 24) && truncateToHalf (f); },
+              false, 4080 },
+        Case{ "honest FLAC", [] (const juce::File& f)
+              { return testsound::writeFlac (f, 44100.0, 2, 4096, sine); },
+              true, 4096 },
+        Case{ "FLAC claiming four billion frames",
+              [] (const juce::File& f)
+              { return testsound::writeFlac (f, 44100.0, 2, 4096, sine) && testsound::patchFlacTotalSamples (f, 0xffffffffu); },
+              false, 4096 },
         // Within what FLAC's smallest frames could pack into these bytes:
         // only decoding tells that the frames are not there.
-        Case { "FLAC claiming half of what its bytes could pack",
-               [] (const juce::File& f)
-               {
-                   return testsound::writeFlac (f, 44100.0, 2, 4096, sine)
-                       && testsound::patchFlacTotalSamples (f, static_cast<uint64_t> (f.getSize() / 12 * 65536 / 2));
-               },
-               false, 4096 },
-        Case { "FLAC of a minute of silence, packed tight",
-               [] (const juce::File& f) { return testsound::writeFlac (f, 44100.0, 2, 44100 * 60, silence); }, true, 44100 * 60 },
-        Case { "FLAC of unknown length", [] (const juce::File& f) { return testsound::writeFlac (f, 22050.0, 1, 5000, sine) && testsound::patchFlacTotalSamples (f, 0); },
-               true, 5000 }));
+        Case{ "FLAC claiming half of what its bytes could pack",
+              [] (const juce::File& f)
+              {
+                  return testsound::writeFlac (f, 44100.0, 2, 4096, sine) && testsound::patchFlacTotalSamples (f, static_cast<uint64_t> (f.getSize() / 12 * 65536 / 2));
+              },
+              false, 4096 },
+        Case{ "FLAC of a minute of silence, packed tight",
+              [] (const juce::File& f)
+              { return testsound::writeFlac (f, 44100.0, 2, 44100 * 60, silence); },
+              true, 44100 * 60 },
+        Case{ "FLAC of unknown length", [] (const juce::File& f)
+              { return testsound::writeFlac (f, 22050.0, 1, 5000, sine) && testsound::patchFlacTotalSamples (f, 0); },
+              true, 5000 }));
 
 TEST_P (StatedLength, TheClaimIsHeldAgainstTheBytesThere)
 {
@@ -134,7 +146,7 @@ TEST (StatedLengthBounds, TheMostFramesGrowWithTheBytesAndNeverOverflow)
     } cases[] = {
         { wav.get(), 0, 0 },
         { wav.get(), -5, 0 },
-        { wav.get(), 6, 1 },     // 3 bytes a sample, 2 channels
+        { wav.get(), 6, 1 }, // 3 bytes a sample, 2 channels
         { wav.get(), 6000, 1000 },
         { flac.get(), 12, 65536 }, // a stereo frame takes 12 bytes or more, for 65536 frames at most
         { flac.get(), 11, 0 },
