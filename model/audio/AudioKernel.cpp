@@ -10,6 +10,7 @@
 #include "platform/files/SourceAudioFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/audio/AudioFormats.h"
+#include "platform/audio/StatedLength.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -254,8 +255,11 @@ void AudioKernel::loadPreview (const Sample& previewSample)
     if (file != juce::File() && platform::fileExists (file))
         reader.reset (getAudioFormatManager().createReaderFor (file));
 
-    // An empty preview keeps none of the memory it took over.
-    const auto seconds = reader != nullptr && reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
+    // An empty preview keeps none of the memory it took over; the track is
+    // never longer than the file's bytes can fill, whatever its header says.
+    const auto seconds = reader != nullptr && reader->sampleRate > 0.0
+                           ? static_cast<double> (platform::boundedLength (*reader, file)) / reader->sampleRate
+                           : 0.0;
     reader.reset();
     preview->setLength (seconds);
 

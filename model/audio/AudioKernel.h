@@ -154,7 +154,8 @@ public:
     void createPreviewSong();
 
     /** A new preview song playing the sample's file from track 1 at 0 dB, as
-        long as the file. A missing or unreadable file leaves the preview
+        long as the file (its stated length, held to what its bytes can
+        hold). A missing or unreadable file leaves the preview
         empty: it plays one silent block and ends. */
     void loadPreview (const Sample& previewSample);
 

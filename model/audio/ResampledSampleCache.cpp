@@ -5,6 +5,7 @@
 #include "model/audio/BlockOperations.h"
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
+#include "platform/audio/StatedLength.h"
 #include "platform/memory/MemoryAdvice.h"
 
 #include <algorithm>
@@ -127,15 +128,19 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
     if (sample.localPath.empty() || ! juce::File::isAbsolutePath (sample.localPath))
         return nullptr;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (juce::File (sample.localPath)));
+    const juce::File file (sample.localPath);
+    std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
 
     if (reader == nullptr)
         return nullptr;
 
     auto result = std::make_shared<ResampledSample>();
 
+    // The recorded length is only as good as the header it came from: never
+    // more is read than the file's bytes can hold.
     constexpr auto largestRead = static_cast<int64_t> (std::numeric_limits<int>::max());
-    const auto n = static_cast<int> (std::clamp<int64_t> (sample.lengthInSamples, 0, largestRead));
+    const auto recorded = std::min (sample.lengthInSamples, platform::boundedLength (*reader, file));
+    const auto n = static_cast<int> (std::clamp<int64_t> (recorded, 0, largestRead));
     const auto m = resampledLength (n, sample.sampleRate, songRate);
 
     if (m == 0)

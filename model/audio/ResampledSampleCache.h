@@ -16,7 +16,8 @@
 struct Sample;
 
 /** A catalogue sample as every event of it plays it: its first
-    lengthInSamples frames (as recorded on the Sample) decoded, resampled
+    lengthInSamples frames (as recorded on the Sample, and never more than
+    the file's bytes can hold: platform::boundedLength) decoded, resampled
     linearly from its recorded rate to a song's rate and scaled by its own
     gain (decibelsToGain, no silence rule). A mono file fills channel 0 only;
     a file with more channels gives its first two. Never changes once made,

@@ -5,6 +5,7 @@
 #include "model/audio/BlockOperations.h"
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
+#include "platform/audio/StatedLength.h"
 
 #include <algorithm>
 #include <cmath>
@@ -766,7 +767,7 @@ bool Song::loadSourceAudio (const juce::File& file)
     sourceFile = file;
 
     const auto trackLength = static_cast<int64_t> (track.getLength());
-    const auto n = std::max<int64_t> (0, reader->lengthInSamples);
+    const auto n = platform::boundedLength (*reader, file);
     const auto channels = static_cast<int> (std::min<uint64_t> ({ reader->numChannels, track.getNumChannels(), 2 }));
 
     if (n == 0)

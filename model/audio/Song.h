@@ -133,7 +133,9 @@ public:
         shorter file holds its last sample to the end of the track, a longer
         one is cut, a mono file fills channel 0 and leaves channel 1 as it was,
         a file with more channels gives its first two, and a file without
-        samples leaves silence. Positions are exact for any length.
+        samples leaves silence. Positions are exact for any length. The
+        file's length is what its header states, held to what its bytes can
+        hold (platform::boundedLength).
         Returns false, leaving track 1 unchanged, when the song has no length
         or no format can read the file (also a file with no channels or no
         valid rate). Tells no delegate. */

@@ -3,6 +3,7 @@
 #include "model/catalogue/CatalogueJson.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -27,10 +28,17 @@ std::string refusalOf (const Package& package)
 PackagesWrapper::PackagesWrapper (std::string text, AlertBase* alertTarget)
     : JsonWrapper (std::move (text), alertTarget)
 {
+    std::unordered_set<int> ids;
+
     for (const auto& element : json)
     {
         Package package (element);
-        const auto refusal = refusalOf (package);
+        auto refusal = refusalOf (package);
+
+        // Downloads, the selection and saved projects find a package by its
+        // id: a second record of one is left out, the first is kept.
+        if (refusal.empty() && ids.count (package.id) != 0)
+            refusal = "Package : " + std::to_string (package.id) + " / duplicate id";
 
         if (! refusal.empty())
         {
@@ -38,6 +46,7 @@ PackagesWrapper::PackagesWrapper (std::string text, AlertBase* alertTarget)
             continue;
         }
 
+        ids.insert (package.id);
         packages.push_back (std::move (package));
     }
 }

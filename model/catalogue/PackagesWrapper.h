@@ -10,7 +10,8 @@
 
     A package is refused with a JsonError alert, and left out, when its tempo
     is 0 or negative (every musical-time conversion divides by it) or when its
-    sonic-logo, preview or cover file name could leave its store folder.
+    sonic-logo, preview or cover file name could leave its store folder, and
+    when an earlier package of the text has its id (the first is kept).
 */
 class PackagesWrapper final : public JsonWrapper
 {

@@ -3,8 +3,10 @@
 #include "services/files/AppFolders.h"
 #include "services/web/Server.h"
 #include "model/catalogue/CatalogueJson.h"
+#include "platform/audio/StatedLength.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -428,10 +430,28 @@ void AssetManager::validate (std::vector<Sample*> failedAssets)
 
         for (auto& package : *packages)
         {
-            if (validatePackage (package))
+            std::vector<Sample*> refused;
+            const auto check = validatePackage (package, refused);
+
+            // A file deleted here was stored whole yet is no sound the program
+            // can play: it is named with the files the download gave up.
+            for (auto* sample : refused)
+                if (std::find (failedAssets.begin(), failedAssets.end(), sample) == failedAssets.end())
+                    failedAssets.push_back (sample);
+
+            if (check.keeps())
+            {
                 kept.push_back (std::move (package));
-            else
-                droppedPackages.push_back (std::move (package));
+                continue;
+            }
+
+            // A package that only waits for files (a failed or skipped
+            // download) goes quietly: the download's failures name them.
+            if (! check.reasons.isEmpty())
+                report (alertTarget, AlertType::JsonError,
+                        "Package : " + std::to_string (package.id) + " / " + check.reasons.joinIntoString (" ; ").toStdString());
+
+            droppedPackages.push_back (std::move (package));
         }
 
         *packages = std::move (kept);
@@ -464,55 +484,105 @@ void AssetManager::validate (std::vector<Sample*> failedAssets)
         delegate->assetsReady (std::move (failedAssets));
 }
 
-bool AssetManager::validatePackage (Package& package)
+AssetManager::PackageCheck AssetManager::validatePackage (Package& package, std::vector<Sample*>& refused)
 {
+    PackageCheck check;
+
     if (package.samples.empty())
-        return false;
+        check.add ("no samples");
 
-    const auto accept = [this] (Sample* sample)
+    if (package.sonicLogo == nullptr || package.sonicLogo->name.empty())
+        check.add ("no sonic logo");
+
+    // A score names its samples by id, and a sample is played from its file.
+    std::unordered_set<int> ids;
+
+    for (const auto* sample : package.samples)
     {
-        if (! validateAsset (sample))
-            return false;
+        if (sample == nullptr)
+            continue;
 
-        removeStaleWav (sample);
-        return true;
+        if (sample->name.empty())
+            check.add ("no file name : sample " + std::to_string (sample->id));
+        else if (! ids.insert (sample->id).second)
+            check.add ("duplicate sample id : " + std::to_string (sample->id));
+    }
+
+    // Every file is looked at, even after one has failed: each file that is
+    // no sound is deleted now, so the next pass fetches all of them again
+    // rather than one per start.
+    const auto accept = [this, &check, &refused] (Sample* sample)
+    {
+        const auto result = checkAsset (sample);
+
+        if (result.outcome == AssetCheck::valid)
+        {
+            removeStaleWav (sample);
+            return;
+        }
+
+        if (result.outcome == AssetCheck::refused)
+        {
+            refused.push_back (sample);
+            check.add (result.reason + " : " + sample->name);
+            return;
+        }
+
+        // Missing: its download failed, was skipped or could not start, and
+        // is reported with the download's failures.
+        check.missing = true;
     };
 
-    if (package.sonicLogo == nullptr || ! accept (package.sonicLogo.get()))
-        return false;
+    if (package.sonicLogo != nullptr && ! package.sonicLogo->name.empty())
+        accept (package.sonicLogo.get());
 
-    if (package.preview != nullptr && ! package.preview->name.empty() && ! accept (package.preview.get()))
-        return false;
+    if (package.preview != nullptr && ! package.preview->name.empty())
+        accept (package.preview.get());
 
     for (auto* sample : package.samples)
-        if (sample == nullptr || ! accept (sample))
-            return false;
+    {
+        if (sample == nullptr)
+            check.missing = true;
+        else if (! sample->name.empty())
+            accept (sample);
+    }
 
-    return true;
+    return check;
 }
 
 bool AssetManager::validateAsset (Sample* sample)
 {
+    return checkAsset (sample).outcome == AssetCheck::valid;
+}
+
+AssetManager::AssetCheck AssetManager::checkAsset (Sample* sample)
+{
     if (sample == nullptr)
-        return false;
+        return { AssetCheck::missing, {} };
 
     const auto file = getAssetFile (sample->packId > 0 ? std::to_string (sample->packId) : std::string(), sample->name);
 
     if (file == juce::File() || ! file.existsAsFile())
-        return false;
+        return { AssetCheck::missing, {} };
 
     const std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
+    std::string refusal;
 
-    if (reader == nullptr)
+    if (reader == nullptr || reader->numChannels == 0 || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
+        refusal = "not a sound file";
+    else if (! platform::statedLengthFits (*reader, file))
+        refusal = "states more samples than the file holds";
+
+    if (! refusal.empty())
     {
         file.deleteFile();
-        return false;
+        return { AssetCheck::refused, refusal };
     }
 
     sample->localPath = file.getFullPathName().toStdString();
     sample->lengthInSamples = reader->lengthInSamples;
     sample->sampleRate = reader->sampleRate;
-    return true;
+    return { AssetCheck::valid, {} };
 }
 
 void AssetManager::removeStaleWav (Sample* sample)

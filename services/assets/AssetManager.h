@@ -60,8 +60,10 @@ public:
         download could not bring into the store, for whatever reason (an
         error status or no answer, a transfer that broke off or fell silent,
         no address at all, as when the address request failed, or no place
-        to write them); files left queued by Skip are not among them. They
-        are still owned by the catalogue. When AssetManager::selectedPackage
+        to write them), then the samples whose stored files validation
+        refused and deleted (no sound, or a length the file cannot hold);
+        files left queued by Skip are not among them. They are still owned
+        by the catalogue. When AssetManager::selectedPackage
         is null at this point, no package survived validation and the editor
         cannot be shown. */
     virtual void assetsReady (std::vector<Sample*> failedAssets) = 0;
@@ -163,7 +165,13 @@ public:
         whose files are not all valid, prepares the rest (tags, cover,
         brands, tag colours and order), selects the first remaining package
         (null when none remains), then calls assetsReady with the list (when
-        the sample document exists). The pass is over once assetsReady has
+        the sample document exists) and the samples whose stored files were
+        refused and deleted (each once).
+
+        A package dropped for its record (no samples, no sonic logo) or for
+        a refused file is reported as a JsonError alert, "Package : <id> / "
+        and its reasons; one dropped only because files are missing (their
+        download failed or was skipped) is not: the failure list tells. The pass is over once assetsReady has
         returned. Refused (does nothing) while a check, a download or
         another validation runs: a running download ends in a validation of
         its own. */
@@ -197,10 +205,12 @@ public:
     int countCompletePacks() const;
 
     /** Checks one sonic logo, preview or sample file (in the folder of its
-        packId when above 0, else the root): a file that opens as audio fills
-        in localPath, lengthInSamples and sampleRate and gives true; a file
-        that opens in no format is deleted; a missing file gives false and
-        changes nothing. */
+        packId when above 0, else the root): a file that opens as sound fills
+        in localPath, lengthInSamples and sampleRate and gives true. A file
+        that opens in no format, holds no channel or no sample rate, or
+        states more samples than its bytes can hold (platform::statedLengthFits)
+        is deleted, so the next pass fetches it again; a missing file gives
+        false and changes nothing. */
     bool validateAsset (Sample* sample);
 
     /** After a validated ".flac" file (any letter case), deletes the ".wav"
@@ -300,7 +310,38 @@ private:
     void onAssetUrls (bool ok, const juce::String& packagesText, const juce::String& samplesText,
                       const juce::String& fxSamplesText);
     void removeUnusedTags();
-    bool validatePackage (Package& package);
+
+    /** What validation found in one sonic logo, preview or sample file. */
+    struct AssetCheck
+    {
+        enum Outcome
+        {
+            valid,
+            missing, ///< no file (or no usable name): nothing was changed
+            refused  ///< a file that is no usable sound: it was deleted
+        };
+
+        Outcome outcome = missing;
+        std::string reason; ///< for a refused file, what is wrong with it
+    };
+
+    /** What validation found in one package. */
+    struct PackageCheck
+    {
+        juce::StringArray reasons; ///< what is wrong with its record or its files, one entry each
+        bool missing = false;      ///< one of its files is not in the store
+
+        void add (const std::string& reason)   { reasons.add (juce::String::fromUTF8 (reason.c_str())); }
+        bool keeps() const noexcept            { return reasons.isEmpty() && ! missing; }
+    };
+
+    /** validateAsset, telling a missing file from a refused one. */
+    AssetCheck checkAsset (Sample* sample);
+
+    /** Checks every file of the package (not only up to the first that
+        fails), deleting each that is no sound, and adds the samples of the
+        deleted files to refused. */
+    PackageCheck validatePackage (Package& package, std::vector<Sample*>& refused);
 
     /** Builds one document; a text the document cannot read gives null and
         one JsonError report. */

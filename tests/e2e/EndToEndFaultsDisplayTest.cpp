@@ -76,9 +76,9 @@ std::vector<ServiceFault> serviceFaults()
         { "AssetBrokenOff", on ("files/1/kick.wav", { { "partial", 100 } }), Outcome::editorWithFailures, 1, kick },
         { "AssetStalledMidTransfer", on ("files/1/kick.wav", { { "partial", 100 }, { "stall", 20 } }), Outcome::editorWithFailures, 1, kick, 3000, 1000 },
         { "AssetStalledBeforeItsHeaders", on ("files/1/kick.wav", { { "delay", 20 } }), Outcome::editorWithFailures, 1, kick, 3000, 1000 },
-        // A file that arrives whole but is no sound: the download list names
-        // only failed transfers, so nobody is told; its package is dropped.
-        { "AssetCorrupt", Json::array(), Outcome::editor, 1, kick, 3000, 0, true },
+        // A file that arrives whole but is no sound: validation deletes it,
+        // names it with the failed transfers and drops its package.
+        { "AssetCorrupt", Json::array(), Outcome::editorWithFailures, 1, kick, 3000, 0, true },
         { "AssetAddressesServerError", on ("api/v2/private/assets", { { "status", 500 } }), Outcome::editorWithFailures, 1, kick },
     };
 }

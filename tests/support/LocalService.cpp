@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ struct HttpAnswer
 
 /** A plain HTTP/1.0 exchange with the service's control paths, kept apart
     from the program's own client so the tests never depend on it. */
-HttpAnswer exchange (int port, const std::string& method, const std::string& path, const std::string& body)
+HttpAnswer exchange (int port, const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& controlSecret = {})
 {
     const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 
@@ -48,8 +50,9 @@ HttpAnswer exchange (int port, const std::string& method, const std::string& pat
 
     if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
     {
-        const auto request = method + " /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
-                             + std::to_string (body.size()) + "\r\n\r\n" + body;
+        const auto secretHeader = controlSecret.empty() ? std::string() : "X-Test-Control: " + controlSecret + "\r\n";
+        const auto request = method + " /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" + secretHeader
+                             + "Content-Type: application/json\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body;
         size_t sent = 0;
 
         while (sent < request.size())
@@ -142,6 +145,9 @@ LocalService::LocalService (Options options)
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("local-service", {}, false);
     folder.createDirectory();
 
+    // The users' passwords and the control secret are this user's alone.
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+
     auto users = nlohmann::json::array();
 
     for (const auto& user : options.users)
@@ -175,7 +181,11 @@ LocalService::LocalService (Options options)
     }
 
     if (options.testControl)
+    {
         arguments.push_back ("--test-control");
+        arguments.push_back ("--control-secret");
+        arguments.push_back (controlSecretFile().getFullPathName().toStdString());
+    }
 
     for (const auto& [option, file] : { std::pair { "--owner-key", options.ownerKey }, std::pair { "--request-log", options.requestLog } })
     {
@@ -215,9 +225,13 @@ LocalService::LocalService (Options options)
         if (port == 0 && portFile.existsAsFile())
             port = portFile.loadFileAsString().trim().getIntValue();
 
+        // Written before the service listens, so it is there with the port.
+        if (port != 0 && options.testControl && controlSecret.empty())
+            controlSecret = controlSecretFile().loadFileAsString().trim().toStdString();
+
         // Without its control paths the service is ready once it answers
         // anything at all.
-        if (port != 0 && (options.testControl ? exchange (port, "GET", "__test/ping", {}).status == 200
+        if (port != 0 && (options.testControl ? exchange (port, "GET", "__test/ping", {}, controlSecret).status == 200
                                                : exchange (port, "GET", "files/", {}).status != 0))
             return;
 
@@ -253,6 +267,11 @@ void LocalService::stop()
     folder = juce::File();
 }
 
+juce::File LocalService::controlSecretFile() const
+{
+    return folder.getChildFile ("control-secret");
+}
+
 juce::String LocalService::getBaseUrl() const
 {
     return "http://127.0.0.1:" + juce::String (port) + "/";
@@ -260,7 +279,7 @@ juce::String LocalService::getBaseUrl() const
 
 std::string LocalService::control (const juce::String& what, const std::string& body) const
 {
-    const auto answer = exchange (port, body.empty() && what == "requests" ? "GET" : "POST", "__test/" + what.toStdString(), body);
+    const auto answer = exchange (port, body.empty() && what == "requests" ? "GET" : "POST", "__test/" + what.toStdString(), body, controlSecret);
 
     if (answer.status != 200)
         throw std::runtime_error ("local service control " + what.toStdString() + " failed: " + std::to_string (answer.status));
@@ -271,6 +290,11 @@ std::string LocalService::control (const juce::String& what, const std::string& 
 void LocalService::script (const nlohmann::json& scriptedAnswer)
 {
     control ("script", scriptedAnswer.dump());
+}
+
+int LocalService::tokenNumber (const std::string& token) const
+{
+    return nlohmann::json::parse (control ("token", token)).at ("number").get<int>();
 }
 
 void LocalService::revokeTokens()
@@ -295,6 +319,7 @@ std::vector<LocalService::Request> LocalService::getRequests (const std::string&
         Request request;
         request.method = entry["method"];
         request.path = entry["path"];
+        request.token = entry.contains ("token") && entry["token"].is_number_integer() ? entry["token"].get<int>() : 0;
 
         const auto bytes = juce::String (entry["bodyBase64"].get<std::string>());
         juce::MemoryOutputStream decoded;

@@ -16,8 +16,11 @@
 
     Tests script its answers per path and read its request log through the
     service's /__test/ control paths, which the fixture turns on (the service
-    serves them only when asked to). Calls block; use them from the test's
-    own thread.
+    serves them only when asked to). The service makes a secret for them as
+    it starts and hands it over in a file only this user can read, in a
+    folder only this user can enter; the fixture sends it with every control
+    request, so nobody else on the machine can use them. Calls block; use
+    them from the test's own thread.
 */
 class LocalService final
 {
@@ -35,8 +38,13 @@ public:
     {
         std::string method;
         std::string path;
-        std::vector<std::pair<std::string, std::string>> headers;
+        std::vector<std::pair<std::string, std::string>> headers; ///< credentials masked
         std::string body;
+
+        /** The number of the sign-in that handed out its bearer token (1 for
+            the first, see tokenNumber), or 0 for none or a token the service
+            never handed out. The log never holds the token itself. */
+        int token = 0;
 
         /** The value of the first header of that name (any case), or "" when
             there is none; hasHeader tells the two apart. */
@@ -81,6 +89,17 @@ public:
     /** Every recorded request, oldest first; with a path, those to it only. */
     std::vector<Request> getRequests (const std::string& path = {}) const;
 
+    /** The number of the sign-in that handed out this token (1 for the
+        first), or 0 when the service never handed it out. */
+    int tokenNumber (const std::string& token) const;
+
+    /** The secret the control paths need (also in the file controlSecretFile
+        names); empty without them. */
+    std::string getControlSecret() const { return controlSecret; }
+
+    /** Where the service wrote the control secret. */
+    juce::File controlSecretFile() const;
+
     /** Forgets the tokens handed out so far: their next use gets 401. */
     void revokeTokens();
 
@@ -100,6 +119,7 @@ private:
     juce::File folder;
     int processId = -1;
     int port = 0;
+    std::string controlSecret;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LocalService)
 };

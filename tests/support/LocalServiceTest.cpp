@@ -7,7 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -186,9 +203,18 @@ Download post (const juce::String& url, const juce::String& body)
     return result;
 }
 
+/** A folder only this user can enter, as the owner's key needs. */
+juce::File privateFolder (const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    EXPECT_TRUE (folder.createDirectory());
+    EXPECT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
+    return folder;
+}
+
 juce::File writeKey (const juce::String& name, const juce::String& key)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    const auto file = privateFolder (name + " folder").getChildFile (name);
     EXPECT_TRUE (file.replaceWithText (key + "\n"));
     return file;
 }
@@ -283,12 +309,24 @@ TEST (LocalService, ProvesItsOwnerOnlyWithTheOwnersKey)
     EXPECT_EQ (checkOwner (owned.getPort(), otherKey), 1);
     EXPECT_EQ (checkOwner (unowned.getPort(), key), 1) << "a service without the key";
 
-    // The proof is never the key itself, and /__owner is never recorded.
-    const auto answer = post (owned.getBaseUrl() + "__owner", "a challenge of some length");
+    // The proof never comes over the socket: it lies in the key's folder,
+    // for its owner alone. /__owner is never recorded.
+    const juce::String challenge ("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    const auto answer = post (owned.getBaseUrl() + "__owner", challenge);
     EXPECT_EQ (answer.status, 200);
-    EXPECT_EQ (answer.body.size(), 64u);
-    EXPECT_EQ (answer.body.find ("4f1c0ffee"), std::string::npos);
-    EXPECT_EQ (post (owned.getBaseUrl() + "__owner", "short").status, 400);
+    EXPECT_EQ (answer.body, "written");
+
+    const auto proof = key.getParentDirectory().getChildFile (".owner-answer-" + challenge);
+    ASSERT_TRUE (proof.existsAsFile());
+    EXPECT_EQ (proof.loadFileAsString().length(), 64);
+    EXPECT_FALSE (proof.loadFileAsString().contains ("4f1c0ffee"));
+    struct stat info {};
+    ASSERT_EQ (::stat (proof.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    EXPECT_EQ (post (owned.getBaseUrl() + "__owner", challenge).status, 409) << "one answer per challenge";
+    EXPECT_EQ (post (owned.getBaseUrl() + "__owner", "a challenge of some length").status, 400);
+    EXPECT_EQ (post (owned.getBaseUrl() + "__owner", challenge.toUpperCase()).status, 400);
     EXPECT_TRUE (owned.getRequests().empty());
 
     int closedPort = 0;
@@ -297,4 +335,446 @@ TEST (LocalService, ProvesItsOwnerOnlyWithTheOwnersKey)
         closedPort = stopped.getPort();
     }
     EXPECT_EQ (checkOwner (closedPort, key), 1) << "nothing listening";
+}
+
+namespace
+{
+/** Forwards every connection to 127.0.0.1:PORT to the target port, both
+    ways, each on a thread of its own, as a program in the middle would: a
+    relay on the port a user expects their own service on. */
+class TcpRelay final
+{
+public:
+    explicit TcpRelay (int targetPort) : target (targetPort)
+    {
+        listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        if (listener < 0 || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+            || ::listen (listener, 8) != 0 || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            throw std::runtime_error ("the relay cannot listen");
+
+        port = ntohs (address.sin_port);
+        acceptor = std::thread ([this] { acceptConnections(); });
+    }
+
+    ~TcpRelay()
+    {
+        ::shutdown (listener, SHUT_RDWR);
+        acceptor.join();
+
+        {
+            const std::lock_guard<std::mutex> lock (socketsLock);
+
+            for (const auto fd : sockets)
+                ::shutdown (fd, SHUT_RDWR);
+        }
+
+        for (auto& connection : connections)
+            connection.join();
+
+        for (const auto fd : sockets)
+            ::close (fd);
+
+        ::close (listener);
+    }
+
+    int getPort() const { return port; }
+
+private:
+    void acceptConnections()
+    {
+        for (;;)
+        {
+            const int client = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (client < 0)
+                return;
+
+            const int upstream = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons (static_cast<uint16_t> (target));
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+            {
+                const std::lock_guard<std::mutex> lock (socketsLock);
+                sockets.push_back (client);
+
+                if (upstream >= 0)
+                    sockets.push_back (upstream);
+            }
+
+            if (upstream >= 0 && ::connect (upstream, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+                connections.emplace_back ([client, upstream] { pump (client, upstream); });
+            else
+                ::shutdown (client, SHUT_RDWR);
+        }
+    }
+
+    /** Copies bytes both ways until either side closes. */
+    static void pump (int a, int b)
+    {
+        pollfd fds[] = { { a, POLLIN, 0 }, { b, POLLIN, 0 } };
+        char buffer[16384];
+
+        for (;;)
+        {
+            if (::poll (fds, 2, -1) <= 0)
+                break;
+
+            for (int i = 0; i < 2; ++i)
+            {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+
+                const auto n = ::recv (fds[i].fd, buffer, sizeof (buffer), 0);
+
+                if (n <= 0 || ::send (fds[1 - i].fd, buffer, static_cast<size_t> (n), MSG_NOSIGNAL) != n)
+                {
+                    ::shutdown (a, SHUT_RDWR);
+                    ::shutdown (b, SHUT_RDWR);
+                    return;
+                }
+            }
+        }
+    }
+
+    const int target;
+    int listener = -1;
+    int port = 0;
+    std::thread acceptor;
+    std::vector<std::thread> connections; ///< the acceptor's until it has been joined
+    std::mutex socketsLock;
+    std::vector<int> sockets;             ///< closed once every connection has ended
+};
+} // namespace
+
+TEST (LocalService, ARelayToTheUsersOwnServiceDoesNotPassTheOwnerCheck)
+{
+    const auto key = writeKey ("owner.key", "4f1c0ffee0ddba11c0de5eed0123456789abcdef");
+    LocalService::Options options;
+    options.ownerKey = key;
+    LocalService owned (options);
+
+    // The same user's service, behind another port: it holds the key and
+    // can write into the key's folder, yet proves its own port only.
+    const TcpRelay relay (owned.getPort());
+    EXPECT_EQ (download ("http://127.0.0.1:" + juce::String (relay.getPort()) + "/files/").status, 404) << "the relay forwards";
+    EXPECT_EQ (checkOwner (relay.getPort(), key), 1);
+    EXPECT_EQ (checkOwner (owned.getPort(), key), 0);
+
+    // Nothing the checks asked for is left behind.
+    EXPECT_EQ (key.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".owner-answer-*").size(), 0);
+}
+
+TEST (LocalService, ControlPathsNeedTheSecretTheFixtureWasHanded)
+{
+    LocalService service;
+    const auto base = service.getBaseUrl();
+
+    struct stat info {};
+    ASSERT_EQ (::stat (service.controlSecretFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "the secret is its user's alone";
+    ASSERT_EQ (::stat (service.controlSecretFile().getParentDirectory().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    EXPECT_EQ (service.getControlSecret().size(), 64u);
+
+    Server server (base);
+    server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
+    const auto token = server.getToken();
+    ASSERT_FALSE (token.empty());
+
+    const auto withSecret = [] (const juce::String& url, const juce::String& secret, const juce::String& body, bool isPost)
+    {
+        int status = 0;
+        Download result;
+        auto options = juce::URL::InputStreamOptions (isPost ? juce::URL::ParameterHandling::inPostData : juce::URL::ParameterHandling::inAddress)
+                           .withStatusCode (&status)
+                           .withExtraHeaders (secret.isEmpty() ? juce::String() : "X-Test-Control: " + secret);
+        const auto target = isPost ? juce::URL (url).withPOSTData (body) : juce::URL (url);
+
+        if (auto stream = target.createInputStream (isPost ? options.withHttpRequestCmd ("POST") : options))
+            result.body = stream->readEntireStreamAsString().toStdString();
+
+        result.status = status;
+        return result;
+    };
+
+    const auto secret = juce::String (service.getControlSecret());
+    const auto wrong = secret.substring (0, 63) + (secret.getLastCharacter() == 'a' ? "b" : "a");
+
+    const struct
+    {
+        const char* name;
+        juce::String secret;
+        int status;
+    } callers[] = {
+        { "no secret", {}, 403 },
+        { "a wrong secret", wrong, 403 },
+        { "the secret's first half", secret.substring (0, 32), 403 },
+        { "the secret", secret, 200 },
+    };
+
+    for (const auto& caller : callers)
+    {
+        SCOPED_TRACE (caller.name);
+        const auto requests = withSecret (base + "__test/requests", caller.secret, {}, false);
+        EXPECT_EQ (requests.status, caller.status);
+        EXPECT_EQ (requests.body.find ("anna") != std::string::npos, caller.status == 200) << "the sign-in in the log";
+        EXPECT_EQ (withSecret (base + "__test/ping", caller.secret, {}, false).status, caller.status);
+        EXPECT_EQ (withSecret (base + "__test/token", caller.secret, juce::String (token), true).status, caller.status);
+
+        if (caller.status != 200)
+        {
+            EXPECT_EQ (withSecret (base + "__test/script", caller.secret, R"({"path": "api/login_check", "json": {"token": "mine"}})", true).status, 403);
+            EXPECT_EQ (withSecret (base + "__test/reset", caller.secret, {}, true).status, 403);
+            EXPECT_EQ (withSecret (base + "__test/revoke", caller.secret, {}, true).status, 403);
+        }
+    }
+
+    // Nothing a refused caller sent took effect: the token still works, the
+    // sign-in is not scripted, and the log still holds the first sign-in.
+    EXPECT_EQ (service.getRequests ("api/login_check").size(), 1u);
+    server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
+    EXPECT_NE (server.getToken(), "mine");
+    EXPECT_EQ (service.tokenNumber (token), 1);
+    EXPECT_EQ (service.tokenNumber (server.getToken()), 2);
+}
+
+TEST (LocalService, NeverRecordsAToken)
+{
+    const auto logFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("requests.jsonl");
+    LocalService::Options options;
+    options.requestLog = logFile;
+    LocalService service (options);
+
+    Server server (service.getBaseUrl());
+    server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
+    const auto first = server.getToken();
+    server.logUser ("anna@example.test");
+    ASSERT_EQ (service.waitForRequests ("api/private/log", 1).size(), 1u);
+
+    // Refused (401): the client signs in again and sends it once more.
+    service.revokeTokens();
+    server.logUser ("anna@example.test");
+    const auto logs = service.waitForRequests ("api/private/log", 3);
+    ASSERT_EQ (logs.size(), 3u);
+    const auto second = server.getToken();
+    ASSERT_NE (first, second);
+    EXPECT_EQ ((std::vector<int> { logs[0].token, logs[1].token, logs[2].token }), (std::vector<int> { 1, 1, 2 }));
+
+    for (const auto& request : service.getRequests())
+    {
+        SCOPED_TRACE (request.path);
+
+        for (const auto& [name, value] : request.headers)
+        {
+            EXPECT_EQ (value.find (first), std::string::npos) << name;
+            EXPECT_EQ (value.find (second), std::string::npos) << name;
+        }
+    }
+
+    const auto logText = logFile.loadFileAsString();
+    EXPECT_TRUE (logText.contains ("Bearer ********"));
+    EXPECT_FALSE (logText.contains (first) || logText.contains (second));
+}
+
+namespace
+{
+/** A user of the machine made for one test and removed after it; valid()
+    is false where users cannot be made (not root, no useradd). */
+class SecondUser final
+{
+public:
+    SecondUser() : name ("velmora-probe-" + std::to_string (::getpid()))
+    {
+        if (::geteuid() != 0 || ! juce::File ("/usr/sbin/useradd").existsAsFile())
+            return;
+
+        juce::ChildProcess add;
+
+        if (! add.start (juce::StringArray { "/usr/sbin/useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name.c_str() })
+            || ! add.waitForProcessToFinish (30000) || add.getExitCode() != 0)
+            return;
+
+        if (const auto* entry = ::getpwnam (name.c_str()))
+        {
+            uid = entry->pw_uid;
+            gid = entry->pw_gid;
+            made = true;
+        }
+    }
+
+    ~SecondUser()
+    {
+        if (made)
+        {
+            juce::ChildProcess remove;
+
+            if (remove.start (juce::StringArray { "/usr/sbin/userdel", name.c_str() }))
+                remove.waitForProcessToFinish (30000);
+        }
+    }
+
+    bool valid() const { return made; }
+
+    /** Runs the program as this user (no supplementary groups) and gives its
+        standard output, or std::nullopt when it did not end with status 0. */
+    std::optional<std::string> run (std::vector<std::string> arguments) const
+    {
+        std::vector<char*> argv;
+
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+        std::string path ("PATH=/usr/bin:/bin"), home ("HOME=/tmp");
+        char* envp[] = { path.data(), home.data(), nullptr };
+
+        int fds[2];
+
+        if (::pipe2 (fds, O_CLOEXEC) != 0)
+            return std::nullopt;
+
+        const auto child = ::fork();
+
+        if (child == 0)
+        {
+            ::dup2 (fds[1], 1);
+
+            if (::setgroups (0, nullptr) == 0 && ::setgid (gid) == 0 && ::setuid (uid) == 0)
+                ::execve (argv[0], argv.data(), envp);
+
+            ::_exit (127);
+        }
+
+        ::close (fds[1]);
+        std::string output;
+        char buffer[4096];
+
+        for (ssize_t n; (n = ::read (fds[0], buffer, sizeof (buffer))) > 0;)
+            output.append (buffer, static_cast<size_t> (n));
+
+        ::close (fds[0]);
+        int status = 0;
+
+        if (child < 0 || ::waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return std::nullopt;
+
+        return output;
+    }
+
+private:
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool made = false;
+};
+
+/** What another user of the machine tries against a service: its control
+    paths without the secret, its files, and the owner proof. Prints one JSON
+    object of what came of each. */
+const char* const otherUsersProbe = R"(
+import json, os, secrets, subprocess, sys, tempfile, urllib.error, urllib.request
+port, secret_file, log_file, owner_dir, service = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+def call(method, path, body=None, headers={}):
+    request = urllib.request.Request("http://127.0.0.1:%d/%s" % (port, path), data=body, method=method, headers=headers)
+    try:
+        with opener.open(request, timeout=10) as answer:
+            return answer.status, answer.read().decode("utf-8", "replace")
+    except urllib.error.HTTPError as error:
+        return error.code, error.read().decode("utf-8", "replace")
+def readable(path):
+    try:
+        with open(path, "rb") as source:
+            source.read()
+        return True
+    except OSError:
+        return False
+found = {}
+status, body = call("GET", "__test/requests")
+found["requests"] = status
+found["requests show a sign-in"] = "anna" in body
+found["requests with a guessed secret"] = call("GET", "__test/requests", headers={"X-Test-Control": "0" * 64})[0]
+found["script"] = call("POST", "__test/script", json.dumps({"path": "api/login_check", "json": {"token": "mine"}}).encode())[0]
+found["reset"] = call("POST", "__test/reset", b"")[0]
+found["revoke"] = call("POST", "__test/revoke", b"")[0]
+found["secret readable"] = readable(secret_file)
+found["request log readable"] = readable(log_file)
+challenge = secrets.token_hex(32)
+status, body = call("POST", "__owner", challenge.encode())
+found["owner proof over the socket"] = len(body) >= 64
+found["owner proof readable"] = readable(os.path.join(owner_dir, ".owner-answer-" + challenge))
+own = tempfile.mkdtemp()
+key = os.path.join(own, "service.key")
+with open(key, "w") as out:
+    out.write(secrets.token_hex(32))
+found["own owner check"] = subprocess.run([sys.executable, service, "--check-owner", "--port", str(port), "--owner-key", key]).returncode
+subprocess.run(["rm", "-rf", own])
+print(json.dumps(found))
+)";
+} // namespace
+
+TEST (LocalService, AnotherUserCanNeitherControlNorReadNorBorrowTheOwnersProof)
+{
+    const SecondUser other;
+
+    if (! other.valid())
+        GTEST_SKIP() << "needs root and useradd to make a second user";
+
+    // The test's folders are opened for passing through, so that only the
+    // service's own files and folders stand in the other user's way.
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    for (const auto& folder : { temporary, temporary.getParentDirectory() })
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0711), 0);
+
+    const auto key = writeKey ("owner.key", "4f1c0ffee0ddba11c0de5eed0123456789abcdef");
+    const auto logFile = temporary.getChildFile ("requests.jsonl");
+    LocalService::Options options;
+    options.ownerKey = key;
+    options.requestLog = logFile;
+    LocalService service (options);
+
+    Server server (service.getBaseUrl());
+    server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
+    const auto token = server.getToken();
+    ASSERT_FALSE (token.empty());
+
+    const auto output = other.run ({ "/usr/bin/python3", "-c", otherUsersProbe, std::to_string (service.getPort()),
+                                     service.controlSecretFile().getFullPathName().toStdString(),
+                                     logFile.getFullPathName().toStdString(),
+                                     key.getParentDirectory().getFullPathName().toStdString(),
+                                     VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py" });
+    ASSERT_TRUE (output.has_value());
+
+    const auto found = nlohmann::json::parse (*output);
+    const nlohmann::json expected {
+        { "requests", 403 },
+        { "requests show a sign-in", false },
+        { "requests with a guessed secret", 403 },
+        { "script", 403 },
+        { "reset", 403 },
+        { "revoke", 403 },
+        { "secret readable", false },
+        { "request log readable", false },
+        { "owner proof over the socket", false },
+        { "owner proof readable", false },
+        { "own owner check", 1 },
+    };
+    EXPECT_EQ (found, expected);
+
+    // The owner's service is as it was: the token works, nothing scripted,
+    // the log holds the sign-in.
+    EXPECT_EQ (service.tokenNumber (token), 1);
+    EXPECT_EQ (service.getRequests ("api/login_check").size(), 1u);
+    int status = 0;
+    server.sendRequest (Server::RequestKind::UserInfo, {}, [&status] (bool, nlohmann::json, int s) { status = s; }, false, true);
+    EXPECT_EQ (status, 200);
+    EXPECT_EQ (checkOwner (service.getPort(), key), 0);
 }

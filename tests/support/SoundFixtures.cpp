@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -86,6 +87,120 @@ bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleR
     }
 
     return false;
+}
+
+namespace
+{
+void writeLittleEndian (char* at, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        at[k] = static_cast<char> ((value >> (8 * k)) & 0xff);
+}
+} // namespace
+
+bool patchWavDataLength (const juce::File& file, uint32_t dataBytes)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 12)
+        return false;
+
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // Chunks follow "RIFF" <size> "WAVE", each as <id> <size> <bytes, even>.
+    for (size_t at = 12; at + 8 <= size;)
+    {
+        uint32_t length = 0;
+
+        for (int k = 3; k >= 0; --k)
+            length = (length << 8) | static_cast<uint8_t> (data[at + 4 + static_cast<size_t> (k)]);
+
+        if (std::memcmp (data + at, "data", 4) == 0)
+        {
+            writeLittleEndian (data + at + 4, dataBytes);
+            writeLittleEndian (data + 4, static_cast<uint32_t> (std::min<uint64_t> (0xffffffffu, uint64_t { dataBytes } + at)));
+            return file.replaceWithData (bytes.getData(), bytes.getSize());
+        }
+
+        at += 8 + length + (length & 1);
+    }
+
+    return false;
+}
+
+bool writeFlac (const juce::File& file, double sampleRate, int channels, int64_t frames, const SampleValue& value)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+
+    if (stream == nullptr)
+    {
+        ADD_FAILURE() << "cannot write " << file.getFullPathName();
+        return false;
+    }
+
+    juce::FlacAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), 16, {}, 0));
+
+    if (writer == nullptr)
+    {
+        ADD_FAILURE() << "no FLAC writer for " << channels << " channels at " << sampleRate << " Hz";
+        return false;
+    }
+
+    stream.release();
+
+    constexpr int blockSize = 1 << 16;
+    juce::AudioBuffer<float> block (channels, blockSize);
+
+    for (int64_t start = 0; start < frames; start += blockSize)
+    {
+        const auto count = static_cast<int> (std::min<int64_t> (blockSize, frames - start));
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < count; ++i)
+                block.setSample (c, i, value (c, start + i));
+
+        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        {
+            ADD_FAILURE() << "writing " << file.getFullPathName() << " failed";
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool patchFlacTotalSamples (const juce::File& file, uint64_t totalSamples)
+{
+    juce::MemoryBlock bytes;
+
+    // "fLaC", the stream information's 4-byte block header, then 10 bytes of
+    // block and frame sizes; the next 8 bytes end in the 36-bit total.
+    constexpr size_t fieldStart = 4 + 4 + 10;
+
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < fieldStart + 8
+        || std::memcmp (bytes.getData(), "fLaC", 4) != 0)
+        return false;
+
+    auto* data = static_cast<uint8_t*> (bytes.getData()) + fieldStart;
+    uint64_t packed = 0;
+
+    for (int k = 0; k < 8; ++k)
+        packed = (packed << 8) | data[k];
+
+    constexpr uint64_t totalMask = (uint64_t { 1 } << 36) - 1;
+    packed = (packed & ~totalMask) | (totalSamples & totalMask);
+
+    for (int k = 7; k >= 0; --k)
+    {
+        data[k] = static_cast<uint8_t> (packed & 0xff);
+        packed >>= 8;
+    }
+
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
 bool silenceKeepingIdentity (const juce::File& file)

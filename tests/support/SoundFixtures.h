@@ -32,6 +32,17 @@ bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t 
     as a damaged or hostile file could hold them. */
 bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleRate);
 
+/** Rewrites the byte count of a WAV file's "data" chunk (and the RIFF size
+    to match), as a file whose header claims far more samples than it holds. */
+bool patchWavDataLength (const juce::File& file, uint32_t dataBytes);
+
+/** Writes a FLAC file (16 bits) with JUCE's writer. */
+bool writeFlac (const juce::File& file, double sampleRate, int channels, int64_t frames, const SampleValue& value);
+
+/** Rewrites the total-samples field of a FLAC file's stream information
+    (36 bits; 0 means "unknown"). */
+bool patchFlacTotalSamples (const juce::File& file, uint64_t totalSamples);
+
 /** Overwrites the second half of a file with zeros in place, then gives it
     back its modification time: the same file (device, inode, size, time) to
     anyone who only looks at its directory entry, with other content. */

@@ -24,10 +24,19 @@ assets.json (the arrays "packages", "samples", "fxSamples") and files/. Every
 "{{BASE_URL}}" in the two JSON files is replaced by this service's base URL.
 
 For tests, and only when started with --test-control, control paths under
-/__test/ (never recorded); without that option they do not exist:
+/__test/ (never recorded); without that option they do not exist. They answer
+only a request whose "X-Test-Control" header holds the secret that the service
+makes as it starts and writes, readable by its user alone (mode 0600), into
+the file named by --control-secret (needed with --test-control); any other
+request gets 403:
 
   GET  /__test/ping                 "ok" once the service answers
-  GET  /__test/requests             the request log: [{method, path, headers, body}]
+  GET  /__test/requests             the request log: [{method, path, headers, body,
+                                    token}], token being the number of the sign-in
+                                    that handed out the request's bearer token
+                                    (1 for the first), or null
+  POST /__test/token                the number of the sign-in that handed out the
+                                    token in the body: {"number": N}, 0 for none
   POST /__test/reset                forget the log, the scripts and the tokens
   POST /__test/revoke               forget every token handed out (next use: 401)
   POST /__test/script               {"path": "api/private/log", ...} queues a scripted
@@ -48,22 +57,30 @@ For tests, and only when started with --test-control, control paths under
                                     e.g. "401 once": {"path": P, "status": 401}
                                     and an application error: {"json": {"errCode": null}}
 
-Passwords are never recorded: in the request log (in memory and in
---request-log) every "password" member of a JSON body shows as "********",
-and a sign-in body that is not a JSON object is left out.
+Passwords and tokens are never recorded: in the request log (in memory and
+in --request-log) every "password" member of a JSON body shows as
+"********", a sign-in body that is not a JSON object is left out, and the
+credentials of an "Authorization" header show as "Bearer ********".
 
-Proof of ownership: with --owner-key FILE (a secret only its user can read),
-"POST /__owner" with a random challenge as its body answers the challenge's
-HMAC-SHA256 under that key, in hexadecimal. "--check-owner --port P
---owner-key FILE" starts no service: it asks the one on port P for that
-proof and exits with 0 only when the answer is right. scripts/run.sh uses it
-to tell a service of its own user from anyone else's on the same port.
+Proof of ownership: with --owner-key FILE (a secret only its user can read,
+in a folder only that user can enter, mode 0700), "POST /__owner" with a
+challenge of 64 hexadecimal digits as its body writes the HMAC-SHA256, under
+that key, of the challenge and the port the service listens on into the file
+".owner-answer-<challenge>" of the key's folder, and answers only that it did;
+the proof never travels over the socket, and goes after a few seconds.
+"--check-owner --port P --owner-key FILE" starts no service: it sends the
+service on port P a fresh challenge and exits with 0 only when the answer
+for that challenge and port P then lies in its own folder. Only the user's
+own service can write there, and one on another port, reached through a
+relay on P, proves its own port instead. scripts/run.sh uses it to tell a
+service of its own user from anyone else's on the same port.
 
 Options: --port (0 picks a free one), --port-file FILE (the chosen port is
 written there once the service listens), --users FILE, --catalogue DIR,
 --request-log FILE (JSON lines, readable by its owner only), --base-url URL,
 --latest-version TEXT, --parent-pid PID (stop when that process has gone),
---test-control (the /__test/ paths), --owner-key FILE, --check-owner.
+--test-control (the /__test/ paths), --control-secret FILE, --owner-key FILE,
+--check-owner.
 """
 
 import argparse
@@ -72,7 +89,9 @@ import hashlib
 import hmac
 import json
 import os
+import re
 import secrets
+import stat
 import sys
 import threading
 import time
@@ -85,6 +104,12 @@ DEFAULT_PORT = 47815
 BASE_URL_MARK = "{{BASE_URL}}"
 PASSWORD_MASK = "********"
 LOGIN_PATH = "api/login_check"
+CONTROL_HEADER = "X-Test-Control"
+SECRET_HEADERS = ("authorization", "proxy-authorization", CONTROL_HEADER.lower())
+OWNER_ANSWER_PREFIX = ".owner-answer-"
+OWNER_ANSWER_LIFETIME = 10.0
+OWNER_ANSWERS_AT_ONCE = 16
+CHALLENGE_PATTERN = re.compile(rb"[0-9a-f]{64}")
 
 
 def masked_body(path, body):
@@ -102,20 +127,61 @@ def masked_body(path, body):
     return b"" if path == LOGIN_PATH else body
 
 
+def masked_header(name, value):
+    """A header as the request log may keep it: without any credentials."""
+    if name.lower() not in SECRET_HEADERS:
+        return value
+    scheme, _, credentials = value.partition(" ")
+    if name.lower() == CONTROL_HEADER.lower():
+        return PASSWORD_MASK
+    return scheme + " " + PASSWORD_MASK if credentials.strip() else value
+
+
+def bearer_token(headers):
+    header = headers.get("Authorization", "")
+    return header[len("Bearer "):] if header.startswith("Bearer ") else None
+
+
+def write_private_file(path, text):
+    """Writes text into path, readable by this user alone, replacing it whole."""
+    temporary = "%s.%s.part" % (path, secrets.token_hex(8))
+    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+    with open(descriptor, "w", encoding="utf-8") as out:
+        out.write(text)
+    os.replace(temporary, path)
+
+
+def owner_folder(key_path):
+    """The folder of the owner's key, when only this user can enter it."""
+    folder = os.path.dirname(os.path.realpath(key_path))
+    info = os.stat(folder)
+    if not stat.S_ISDIR(info.st_mode) or info.st_uid != os.geteuid() or info.st_mode & 0o077:
+        raise ValueError("%s must be a folder only its owner can enter (mode 0700)" % folder)
+    return folder
+
+
+def owner_proof(key, challenge, port):
+    return hmac.new(key, b"velmora-owner|%s|%d" % (challenge, port), hashlib.sha256).hexdigest()
+
+
 class ServiceState:
     """Everything the request threads share, under one lock."""
 
     def __init__(self, users, catalogue_dir, request_log_path, latest_version,
-                 test_control=False, owner_key=None):
+                 test_control=False, owner_key=None, control_secret=None, owner_dir=None):
         self.lock = threading.Lock()
         self.test_control = test_control
+        self.control_secret = control_secret
         self.owner_key = owner_key
+        self.owner_dir = owner_dir
+        self.owner_answers = 0
         self.users = users
         self.catalogue_dir = catalogue_dir
         self.request_log_path = request_log_path
         self.latest_version = latest_version
         self.base_url = ""
         self.tokens = {}
+        self.issued = {}
         self.scripts = {}
         self.requests = []
 
@@ -163,12 +229,38 @@ class ServiceState:
                 token = secrets.token_hex(24)
                 with self.lock:
                     self.tokens[token] = user
+                    self.issued[token] = len(self.issued) + 1
                 return token
         return None
 
     def user_for(self, token):
         with self.lock:
             return self.tokens.get(token)
+
+    def token_number(self, token):
+        """Which sign-in handed the token out (1 for the first), or None."""
+        with self.lock:
+            return self.issued.get(token)
+
+    def allows_control(self, headers):
+        given = headers.get(CONTROL_HEADER, "")
+        return (self.test_control and self.control_secret is not None
+                and hmac.compare_digest(given.encode("utf-8", errors="replace"), self.control_secret.encode("ascii")))
+
+    def take_owner_answer(self):
+        with self.lock:
+            if self.owner_answers >= OWNER_ANSWERS_AT_ONCE:
+                return False
+            self.owner_answers += 1
+            return True
+
+    def drop_owner_answer(self, path):
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
+        with self.lock:
+            self.owner_answers -= 1
 
     def catalogue_json(self, name):
         if not self.catalogue_dir:
@@ -248,7 +340,10 @@ class Handler(BaseHTTPRequestHandler):
         body = self.read_body()
 
         if path.startswith("__test/") and self.state.test_control:
-            self.control(method, path[len("__test/"):], body)
+            if self.state.allows_control(self.headers):
+                self.control(method, path[len("__test/"):], body)
+            else:
+                self.send_json(403, {"message": "the test controls need their secret"})
             return
 
         if path == "__owner" and self.state.owner_key is not None:
@@ -256,12 +351,14 @@ class Handler(BaseHTTPRequestHandler):
             return
 
         logged = masked_body(path, body)
+        token = bearer_token(self.headers)
         self.state.record({
             "method": method,
             "path": path,
-            "headers": [[name, value] for name, value in self.headers.items()],
+            "headers": [[name, masked_header(name, value)] for name, value in self.headers.items()],
             "body": logged.decode("utf-8", errors="replace"),
             "bodyBase64": base64.b64encode(logged).decode("ascii"),
+            "token": self.state.token_number(token) if token else None,
             "time": time.time(),
         })
 
@@ -343,11 +440,30 @@ class Handler(BaseHTTPRequestHandler):
 
     # -------------------------------------------------------------------------
     def prove_owner(self, method, challenge):
-        if method != "POST" or not 16 <= len(challenge) <= 256:
-            self.send_json(400, {"message": "a challenge of 16 to 256 bytes is needed"})
+        # The proof goes into the owner's own folder, never over the socket:
+        # only a service of that user can put it there, and it names the
+        # port this service listens on, which a relay cannot change.
+        if method != "POST" or not CHALLENGE_PATTERN.fullmatch(challenge):
+            self.send_json(400, {"message": "a challenge of 64 hexadecimal digits is needed"})
             return
-        answer = hmac.new(self.state.owner_key, challenge, hashlib.sha256).hexdigest()
-        self.send(200, answer, "text/plain")
+        if not self.state.take_owner_answer():
+            self.send_json(503, {"message": "too many proofs waiting"})
+            return
+        port = self.server.server_address[1]
+        path = os.path.join(self.state.owner_dir, OWNER_ANSWER_PREFIX + challenge.decode("ascii"))
+        try:
+            descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+        except OSError:
+            with self.state.lock:
+                self.state.owner_answers -= 1
+            self.send_json(409, {"message": "that challenge was answered before"})
+            return
+        with open(descriptor, "w", encoding="ascii") as out:
+            out.write(owner_proof(self.state.owner_key, challenge, port))
+        expiry = threading.Timer(OWNER_ANSWER_LIFETIME, self.state.drop_owner_answer, args=(path,))
+        expiry.daemon = True
+        expiry.start()
+        self.send(200, "written", "text/plain")
 
     def control(self, method, what, body):
         if what == "ping":
@@ -361,6 +477,9 @@ class Handler(BaseHTTPRequestHandler):
         elif what == "revoke":
             self.state.revoke()
             self.send_json(200, {})
+        elif what == "token" and method == "POST":
+            number = self.state.token_number(body.decode("utf-8", errors="replace").strip())
+            self.send_json(200, {"number": number or 0})
         elif what == "script" and method == "POST":
             try:
                 script = json.loads(body.decode("utf-8"))
@@ -374,10 +493,8 @@ class Handler(BaseHTTPRequestHandler):
 
     # -------------------------------------------------------------------------
     def bearer_user(self):
-        header = self.headers.get("Authorization", "")
-        if not header.startswith("Bearer "):
-            return None
-        return self.state.user_for(header[len("Bearer "):])
+        token = bearer_token(self.headers)
+        return self.state.user_for(token) if token is not None else None
 
     def unauthorized(self):
         self.send_json(401, {"code": 401, "message": "JWT Token not found"})
@@ -457,18 +574,35 @@ def read_owner_key(path):
         return source.read().strip()
 
 
-def check_owner(host, port, key):
-    """0 when the service on host:port proves that it holds key, else 1."""
+def read_owner_answer(path):
+    """The answer file's text, when this user made it and it is a plain file."""
+    descriptor = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+    with open(descriptor, "rb") as source:
+        info = os.fstat(source.fileno())
+        if not stat.S_ISREG(info.st_mode) or info.st_uid != os.geteuid() or info.st_mode & 0o077:
+            return ""
+        return source.read(256).decode("ascii", errors="replace").strip()
+
+
+def check_owner(host, port, key, folder):
+    """0 when the service on host:port is this user's own, holding key, else 1."""
     challenge = secrets.token_hex(32).encode("ascii")
-    expected = hmac.new(key, challenge, hashlib.sha256).hexdigest()
+    expected = owner_proof(key, challenge, port)
+    answer_path = os.path.join(folder, OWNER_ANSWER_PREFIX + challenge.decode("ascii"))
     # Straight to the address: never through a proxy of the environment.
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
     request = urllib.request.Request("http://%s:%d/__owner" % (host, port), data=challenge, method="POST")
     try:
         with opener.open(request, timeout=2) as response:
-            answer = response.read(256).decode("ascii", errors="replace").strip()
+            response.read(256)
+        answer = read_owner_answer(answer_path)
     except (OSError, urllib.error.URLError, ValueError):
         return 1
+    finally:
+        try:
+            os.unlink(answer_path)
+        except OSError:
+            pass
     return 0 if hmac.compare_digest(answer, expected) else 1
 
 
@@ -496,24 +630,40 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--test-control", action="store_true",
                         help="serve the /__test/ paths that script answers and read the request log")
+    parser.add_argument("--control-secret",
+                        help="file that receives the secret the /__test/ paths need (mode 0600)")
     parser.add_argument("--owner-key", help="file holding the secret that /__owner proves")
     parser.add_argument("--check-owner", action="store_true",
                         help="start nothing: exit 0 when the service on --port proves --owner-key, else 1")
     args = parser.parse_args()
 
     owner_key = None
+    owner_dir = None
     if args.owner_key:
         owner_key = read_owner_key(args.owner_key)
         if len(owner_key) < 16:
             parser.error("--owner-key: the key file holds fewer than 16 bytes")
+        try:
+            owner_dir = owner_folder(args.owner_key)
+        except (OSError, ValueError) as error:
+            if args.check_owner:
+                sys.exit(1)
+            parser.error("--owner-key: %s" % error)
 
     if args.check_owner:
         if owner_key is None:
             parser.error("--check-owner needs --owner-key")
-        sys.exit(check_owner(args.host, args.port, owner_key))
+        sys.exit(check_owner(args.host, args.port, owner_key, owner_dir))
+
+    control_secret = None
+    if args.test_control:
+        if not args.control_secret:
+            parser.error("--test-control needs --control-secret")
+        control_secret = secrets.token_hex(32)
+        write_private_file(args.control_secret, control_secret + "\n")
 
     state = ServiceState(load_users(args.users), args.catalogue, args.request_log, args.latest_version,
-                         args.test_control, owner_key)
+                         args.test_control, owner_key, control_secret, owner_dir)
 
     ThreadingHTTPServer.daemon_threads = True
     server = ThreadingHTTPServer((args.host, args.port), Handler)

@@ -297,6 +297,27 @@ TEST_F (AudioKernelTest, PreviewsThatCannotBeReadEndAfterOneSilentBlock)
     }
 }
 
+TEST_F (AudioKernelTest, APreviewWhoseHeaderClaimsGigabytesIsAsLongAsItsBytes)
+{
+    // 1000 frames of 0.5 behind headers claiming 2 and 4 GB of samples.
+    for (const auto claimedBytes : { 0x7ffffff8u, 0xfffffff8u })
+    {
+        SCOPED_TRACE (claimedBytes);
+        const auto file = testsound::scratchFile ("lying preview.wav");
+        ASSERT_TRUE (testsound::writeWav (file, testRate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
+        ASSERT_TRUE (testsound::patchWavDataLength (file, claimedBytes));
+        const auto sample = testsound::sampleForFile (file, SampleType::unknown);
+        ASSERT_GT (sample->lengthInSamples, 100000000);
+
+        // Its 1000 frames, and at most the header's bytes taken as frames.
+        kernel.loadPreview (*sample);
+        EXPECT_GE (kernel.getPreviewSong()->getLength(), 1000u);
+        EXPECT_LE (kernel.getPreviewSong()->getLength(), 1016u);
+        kernel.setPreviewPlaying (true);
+        EXPECT_EQ (liveBlock (64)[63], 0.5f);
+    }
+}
+
 TEST_F (AudioKernelTest, OfflineRenderIsTheMusicTrackAtItsOwnGain)
 {
     writeSourceWav (0.25f);

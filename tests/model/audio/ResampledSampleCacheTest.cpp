@@ -321,3 +321,28 @@ TEST (ResampledSampleCache, SamplesReadAgainReuseTheMemoryOfThoseThatWentWithinT
         EXPECT_EQ (second->channels[1][999], 0.2f);
     }
 }
+
+TEST (ResampledSampleCache, ALengthItsFileCannotHoldIsReadAsFarAsTheBytesGo)
+{
+    // Headers claiming 2 and 4 GB of samples behind 1000 frames: whatever
+    // the record says, the file is read through a buffer for its 1000 frames.
+    for (const auto claimedBytes : { 0x7ffffff8u, 0xfffffff8u })
+    {
+        SCOPED_TRACE (claimedBytes);
+        const auto file = testsound::scratchFile ("lying.wav");
+        ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
+        ASSERT_TRUE (testsound::patchWavDataLength (file, claimedBytes));
+
+        const auto sample = testsound::sampleForFile (file, SampleType::event);
+        ASSERT_EQ (sample->lengthInSamples, claimedBytes / 8) << "the header's claim, as a reader states it";
+
+        // Its 1000 frames, and at most the header's bytes taken as frames.
+        ResampledSampleCache cache;
+        const auto data = cache.find (*sample, rate);
+        ASSERT_NE (data, nullptr);
+        EXPECT_GE (data->length, 1000);
+        EXPECT_LE (data->length, 1016);
+        EXPECT_EQ (data->channels[0][999], 0.5f);
+        EXPECT_EQ (cache.getSpareBytes(), 2 * static_cast<size_t> (data->length) * sizeof (float)) << "the read buffer went back to the memory";
+    }
+}

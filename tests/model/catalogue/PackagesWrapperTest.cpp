@@ -6,11 +6,11 @@
 
 using nlohmann::json;
 
-TEST (PackagesWrapper, MergesUrlsIntoTheFirstPackageWithTheId)
+TEST (PackagesWrapper, MergesUrlsIntoThePackageWithTheId)
 {
     PackagesWrapper document (R"([
         {"id": 1, "tempo": 90, "sonicLogo": "l1.wav", "preview": "p.wav"},
-        {"id": 1, "tempo": 120, "sonicLogo": "l1b.wav", "preview": "p.wav"},
+        {"id": 2, "tempo": 120, "sonicLogo": "l1b.wav", "preview": "p.wav"},
         {"id": 0, "tempo": 128}
     ])", nullptr);
     ASSERT_EQ (document.getPackages().size(), 3u);
@@ -88,4 +88,28 @@ TEST (PackagesWrapper, RefusesPackagesWithoutATempoOrWithUnsafeFileNames)
 TEST (PackagesWrapper, ATypeErrorEndsTheDocument)
 {
     EXPECT_THROW (PackagesWrapper (R"([{"id": 1, "tempo": 90}, {"id": 2, "tempo": "fast"}])", nullptr), json::type_error);
+}
+
+TEST (PackagesWrapper, APackageIdIsKeptOnceTheFirstTime)
+{
+    RecordingAlert alert;
+    const PackagesWrapper document (R"([
+        {"id": 1, "tempo": 90, "name": "first"},
+        {"id": 2, "tempo": 0, "name": "refused for its tempo"},
+        {"id": 2, "tempo": 100, "name": "second"},
+        {"id": 1, "tempo": 120, "name": "again"},
+        {"id": 3, "tempo": 128, "name": "third"},
+        {"id": 2, "tempo": 110, "name": "and again"}
+    ])", &alert);
+
+    std::vector<std::string> names;
+
+    for (const auto& package : document.packages)
+        names.push_back (package.name);
+
+    EXPECT_EQ (names, (std::vector<std::string> { "first", "second", "third" }));
+    EXPECT_EQ (alert.getMessages(), (std::vector<std::string> { "Package : 2 / tempo : 0", "Package : 1 / duplicate id", "Package : 2 / duplicate id" }));
+
+    for (const auto& report : alert.getReports())
+        EXPECT_EQ (report.type, AlertType::JsonError);
 }

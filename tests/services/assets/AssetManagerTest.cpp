@@ -3,6 +3,7 @@
 #include "support/AssetTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/RecordingAlert.h"
+#include "support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -374,10 +375,30 @@ TEST (CatalogueCheck, UnreadableDocumentsAreReportedOnTheWorkerInsteadOfEndingTh
 //==============================================================================
 // Validation
 
-TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudio)
+TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudioAndReportsEveryOtherDrop)
 {
     CatalogueService catalogue;
     const auto junk = [] (const char* path) { return [path] (CatalogueService&) { inStore (path).replaceWithText ("not audio"); }; };
+    const auto lying = [] (const char* path, uint32_t claimedBytes)
+    {
+        return [path, claimedBytes] (CatalogueService&)
+        {
+            ASSERT_TRUE (testsound::writeWav (inStore (path), 16000.0, 2, 4096, [] (int, int64_t) { return 0.25f; }, 16));
+            ASSERT_TRUE (testsound::patchWavDataLength (inStore (path), claimedBytes));
+        };
+    };
+    const auto editSample = [] (int id, std::function<void (nlohmann::json&)> edit)
+    {
+        return [id, edit] (CatalogueService& c)
+        {
+            c.editCatalogue ([id, &edit] (nlohmann::json& j)
+                             {
+                                 for (auto& sample : j["samples"])
+                                     if (sample["id"] == id)
+                                         edit (sample);
+                             });
+        };
+    };
 
     const struct
     {
@@ -386,34 +407,60 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudio)
         std::vector<int> kept;
         std::vector<const char*> deleted;   // store files gone afterwards
         std::vector<const char*> untouched; // store files still there
+        std::vector<std::string> failures;  // the failure list's file names
+        std::vector<std::string> alerts;    // the JsonError messages
     } cases[] = {
-        { "every file valid", {}, { 1, 2, 3 }, {}, { "1/kick.wav", "sonic_logo_1.wav" } },
+        { "every file valid", {}, { 1, 2, 3 }, {}, { "1/kick.wav", "sonic_logo_1.wav" }, {}, {} },
         { "package without samples",
           [] (CatalogueService& c) { c.editCatalogue ([] (nlohmann::json& j) { removeSamplesOf (j, 2); }); },
-          { 1, 3 }, {}, { "2/preview.flac", "2/cover.png", "sonic_logo_2.wav", "2/kick.wav" } },
+          { 1, 3 }, {}, { "2/preview.flac", "2/cover.png", "sonic_logo_2.wav", "2/kick.wav" }, {}, { "Package : 2 / no samples" } },
+        { "package without a sonic logo",
+          [] (CatalogueService& c) { c.editCatalogue ([] (nlohmann::json& j) { packageIn (j, 3)["sonicLogo"] = ""; }); },
+          { 1, 2 }, {}, { "3/kick.wav", "sonic_logo_3.wav" }, {}, { "Package : 3 / no sonic logo" } },
+        { "sample without a file name", editSample (202, [] (nlohmann::json& s) { s["name"] = ""; }),
+          { 1, 3 }, {}, { "2/kick.wav", "2/snare.flac" }, {}, { "Package : 2 / no file name : sample 202" } },
+        { "two samples of one id", editSample (102, [] (nlohmann::json& s) { s["id"] = 101; }),
+          { 2, 3 }, {}, { "1/kick.wav", "1/snare.flac" }, {}, { "Package : 1 / duplicate sample id : 101" } },
         { "preview without a name",
           [] (CatalogueService& c)
           {
               c.editCatalogue ([] (nlohmann::json& j) { packageIn (j, 1)["preview"] = ""; });
               inStore ("1/preview.flac").deleteFile();
           },
-          { 1, 2, 3 }, {}, {} },
-        { "corrupt sample", junk ("2/snare.flac"), { 1, 3 }, { "2/snare.flac" }, { "2/kick.wav" } },
-        { "empty sample", [] (CatalogueService&) { inStore ("3/kick.wav").replaceWithText ({}); }, { 1, 2 }, { "3/kick.wav" }, {} },
+          { 1, 2, 3 }, {}, {}, {}, {} },
+        { "corrupt sample", junk ("2/snare.flac"), { 1, 3 }, { "2/snare.flac" }, { "2/kick.wav" }, { "snare.flac" },
+          { "Package : 2 / not a sound file : snare.flac" } },
+        // Every file of the package is looked at: both go in one pass.
+        { "two corrupt samples in one package",
+          [junk] (CatalogueService& c)
+          {
+              junk ("2/kick.wav") (c);
+              junk ("2/hats.flac") (c);
+          },
+          { 1, 3 }, { "2/kick.wav", "2/hats.flac" }, { "2/snare.flac" }, { "kick.wav", "hats.flac" },
+          { "Package : 2 / not a sound file : kick.wav ; not a sound file : hats.flac" } },
+        { "empty sample", [] (CatalogueService&) { inStore ("3/kick.wav").replaceWithText ({}); }, { 1, 2 }, { "3/kick.wav" }, {},
+          { "kick.wav" }, { "Package : 3 / not a sound file : kick.wav" } },
+        { "sample claiming 2 GB", lying ("1/kick.wav", 0x7ffffffcu), { 2, 3 }, { "1/kick.wav" }, { "1/snare.flac" }, { "kick.wav" },
+          { "Package : 1 / states more samples than the file holds : kick.wav" } },
+        { "sample claiming 4 GB", lying ("3/fill.wav", 0xfffffffcu), { 1, 2 }, { "3/fill.wav" }, {}, { "fill.wav" },
+          { "Package : 3 / states more samples than the file holds : fill.wav" } },
         { "missing sample", [] (CatalogueService&) { inStore ("3/hats.flac").deleteFile(); }, { 1, 2 }, {},
-          { "3/kick.wav", "3/preview.flac", "3/cover.png", "sonic_logo_3.wav" } },
-        { "corrupt sonic logo", junk ("sonic_logo_1.wav"), { 2, 3 }, { "sonic_logo_1.wav" }, { "1/kick.wav" } },
-        { "corrupt preview", junk ("2/preview.flac"), { 1, 3 }, { "2/preview.flac" }, {} },
-        { "missing cover", [] (CatalogueService&) { inStore ("1/cover.png").deleteFile(); }, { 1, 2, 3 }, {}, {} },
+          { "3/kick.wav", "3/preview.flac", "3/cover.png", "sonic_logo_3.wav" }, {}, {} },
+        { "corrupt sonic logo", junk ("sonic_logo_1.wav"), { 2, 3 }, { "sonic_logo_1.wav" }, { "1/kick.wav" }, { "sonic_logo_1.wav" },
+          { "Package : 1 / not a sound file : sonic_logo_1.wav" } },
+        { "corrupt preview", junk ("2/preview.flac"), { 1, 3 }, { "2/preview.flac" }, {}, { "preview.flac" },
+          { "Package : 2 / not a sound file : preview.flac" } },
+        { "missing cover", [] (CatalogueService&) { inStore ("1/cover.png").deleteFile(); }, { 1, 2, 3 }, {}, {}, {}, {} },
         { "stale WAV beside its FLAC", [] (CatalogueService&) { inStore ("1/kick.wav").copyFileTo (inStore ("1/bass.wav")); },
-          { 1, 2, 3 }, { "1/bass.wav" }, { "1/bass.flac", "1/kick.wav" } },
+          { 1, 2, 3 }, { "1/bass.wav" }, { "1/bass.flac", "1/kick.wav" }, {}, {} },
         { "every package fails",
           [] (CatalogueService&)
           {
               for (const auto* logo : { "sonic_logo_1.wav", "sonic_logo_2.wav", "sonic_logo_3.wav" })
                   inStore (logo).deleteFile();
           },
-          {}, {}, { "1/kick.wav" } },
+          {}, {}, { "1/kick.wav" }, {}, {} },
     };
 
     for (const auto& c : cases)
@@ -436,7 +483,9 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudio)
 
         EXPECT_EQ (packageIdsOf (manager), c.kept);
         EXPECT_EQ (delegate.getNumAssetsReady(), 1);
-        EXPECT_TRUE (delegate.getLastFailures().empty());
+        EXPECT_EQ (namesOf (delegate.getLastFailures()), c.failures);
+        EXPECT_EQ (jsonErrors (alert), c.alerts);
+        EXPECT_EQ (alert.getReports().size(), c.alerts.size());
         ASSERT_EQ (delegate.getStates().size(), 1u);
         EXPECT_EQ (delegate.getStates()[0].state, readyState);
 
@@ -454,6 +503,80 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudio)
 
         for (const auto* path : c.untouched)
             EXPECT_TRUE (inStore (path).existsAsFile()) << path;
+    }
+}
+
+TEST (AssetValidation, AStoredFileThatIsNoSoundIsFetchedAgainByTheNextPass)
+{
+    CatalogueService catalogue;
+    const auto realKick = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("real kick.wav");
+    ASSERT_TRUE (catalogue.servedFile ("1/kick.wav").copyFileTo (realKick));
+
+    const struct
+    {
+        const char* name;
+        std::function<void (CatalogueService&)> prepare;   // before the first pass
+        std::function<void (CatalogueService&)> between;   // before the second
+        std::vector<std::string> failures;                 // of the first pass
+        std::vector<std::string> fetchedAgain;             // by the second
+    } cases[] = {
+        { "a 200 answer that is not audio",
+          [] (CatalogueService& c)
+          {
+              inStore ("2/snare.flac").deleteFile();
+              c.service.script ({ { "path", "files/2/snare.flac" }, { "body", "<html>Moved</html>" } });
+          },
+          {}, { "snare.flac" }, { "2/snare.flac" } },
+        { "a 200 answer whose header claims 2 GB",
+          [] (CatalogueService& c)
+          {
+              inStore ("1/kick.wav").deleteFile();
+              ASSERT_TRUE (testsound::patchWavDataLength (c.servedFile ("1/kick.wav"), 0x7ffffffcu));
+          },
+          [&realKick] (CatalogueService& c) { ASSERT_TRUE (realKick.copyFileTo (c.servedFile ("1/kick.wav"))); },
+          { "kick.wav" }, { "1/kick.wav" } },
+        { "two 16-byte files in the store that are not audio",
+          [] (CatalogueService&)
+          {
+              inStore ("2/kick.wav").replaceWithText ("sixteen bytes!!!");
+              inStore ("2/hats.flac").replaceWithText ("sixteen bytes!!!");
+          },
+          {}, { "kick.wav", "hats.flac" }, { "2/hats.flac", "2/kick.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        catalogue.fillStore();
+        c.prepare (catalogue);
+
+        {
+            RecordingAlert alert;
+            RecordingDelegate delegate;
+            AssetManager manager (&catalogue.server, &alert);
+            manager.delegate = &delegate;
+            runPass (manager, delegate);
+
+            EXPECT_EQ (namesOf (delegate.getLastFailures()), c.failures);
+            EXPECT_EQ (jsonErrors (alert).size(), 1u);
+            EXPECT_EQ (packageIdsOf (manager).size(), 2u);
+        }
+
+        if (c.between)
+            c.between (catalogue);
+
+        const auto requestsBefore = catalogue.fileRequests().size();
+        RecordingAlert alert;
+        RecordingDelegate delegate;
+        AssetManager manager (&catalogue.server, &alert);
+        manager.delegate = &delegate;
+        runPass (manager, delegate);
+
+        const auto requests = catalogue.fileRequests();
+        EXPECT_EQ (std::vector<std::string> (requests.begin() + static_cast<std::ptrdiff_t> (requestsBefore), requests.end()), c.fetchedAgain);
+        EXPECT_TRUE (delegate.getLastFailures().empty());
+        EXPECT_TRUE (alert.getReports().empty());
+        EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
     }
 }
 

@@ -327,6 +327,7 @@ TEST (ServerRequests, HeadersAndBodiesAsSent)
 
     ASSERT_EQ (signIn (server, "anna@example.test", "open sesame"), Server::LoginState::LoggedIn);
     const auto token = server.getToken();
+    ASSERT_EQ (service.tokenNumber (token), 1);
     server.getAssets ({}, { "12", "7" }, {});
     server.logExport (3, 95, "video", 0);
     server.logUser ("anna@example.test");
@@ -367,7 +368,10 @@ TEST (ServerRequests, HeadersAndBodiesAsSent)
     {
         SCOPED_TRACE (requests[i].path);
         EXPECT_EQ (requests[i].method, "POST");
-        EXPECT_EQ (bearerOf (requests[i]), "Bearer " + token);
+        // The log never holds the token; the sign-in that handed it out
+        // tells which one came.
+        EXPECT_EQ (bearerOf (requests[i]), "Bearer ********");
+        EXPECT_EQ (requests[i].token, service.tokenNumber (token));
         ASSERT_EQ (expectedBodies.count (requests[i].path), 1u);
         EXPECT_EQ (requests[i].body, expectedBodies.at (requests[i].path));
         EXPECT_EQ (requests[i].header ("Content-Type"), "application/x-www-form-urlencoded");
@@ -396,8 +400,9 @@ TEST (ServerRequests, A401SignsInAgainAndResendsOnce)
 
         const auto userInfo = service.getRequests ("api/private/user_info");
         ASSERT_EQ (userInfo.size(), 2u);
-        EXPECT_EQ (bearerOf (userInfo[0]), "Bearer " + oldToken);
-        EXPECT_EQ (bearerOf (userInfo[1]), "Bearer " + server.getToken());
+        EXPECT_EQ (userInfo[0].token, service.tokenNumber (oldToken));
+        EXPECT_EQ (userInfo[1].token, service.tokenNumber (server.getToken()));
+        EXPECT_EQ (userInfo[1].token, userInfo[0].token + 1);
         EXPECT_NE (server.getToken(), oldToken);
         EXPECT_EQ (service.getRequests ("api/login_check").size(), 2u);
         EXPECT_EQ (server.getNumPending(), 2u) << "the resend runs in the background too";
@@ -758,9 +763,7 @@ TEST (ServerLifetime, ConcurrentSignInsAndRequestsKeepHeadersWhole)
 
     for (const auto& log : logs)
     {
-        const auto header = juce::String (bearerOf (log));
-        EXPECT_TRUE (header.startsWith ("Bearer "));
-        EXPECT_EQ (header.length(), 7 + 48) << header;
-        EXPECT_TRUE (header.substring (7).containsOnly ("0123456789abcdef")) << header;
+        EXPECT_EQ (bearerOf (log), "Bearer ********");
+        EXPECT_GT (log.token, 0) << "a token the service handed out";
     }
 }
