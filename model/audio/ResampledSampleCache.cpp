@@ -136,10 +136,13 @@ std::shared_ptr<ResampledSample> ResampledSampleCache::load (const Sample& sampl
 
     auto result = std::make_shared<ResampledSample>();
 
-    // The recorded length is only as good as the header it came from: never
-    // more is read than the file's bytes can hold.
+    // A record may run past its file's end (the rest plays as silence), but
+    // a header that claims more than the file's bytes can hold is held to
+    // the bytes, and no record is taken beyond four times the file's frames.
     constexpr auto largestRead = static_cast<int64_t> (std::numeric_limits<int>::max());
-    const auto recorded = std::min (sample.lengthInSamples, platform::boundedLength (*reader, file));
+    const auto fileFrames = platform::boundedLength (*reader, file);
+    const auto headerFits = reader->lengthInSamples <= fileFrames;
+    const auto recorded = std::min (sample.lengthInSamples, headerFits ? 4 * fileFrames : fileFrames);
     const auto n = static_cast<int> (std::clamp<int64_t> (recorded, 0, largestRead));
     const auto m = resampledLength (n, sample.sampleRate, songRate);
 

@@ -16,8 +16,10 @@
 struct Sample;
 
 /** A catalogue sample as every event of it plays it: its first
-    lengthInSamples frames (as recorded on the Sample, and never more than
-    the file's bytes can hold: platform::boundedLength) decoded, resampled
+    lengthInSamples frames (as recorded on the Sample, silence past the
+    file's end; a header claiming more than the file's bytes can hold is
+    held to the bytes, platform::boundedLength, and no record to more than
+    four times the file's frames) decoded, resampled
     linearly from its recorded rate to a song's rate and scaled by its own
     gain (decibelsToGain, no silence rule). A mono file fills channel 0 only;
     a file with more channels gives its first two. Never changes once made,

@@ -59,7 +59,7 @@ PlayerPageHarness::~PlayerPageHarness()
     // it uses the test's look until then.
     waitUntil ([]
                { return PopUpHarness::countOpenBoxes() == 0; },
-               60000);
+               3000);
     window.removeFromDesktop();
 }
 

@@ -19,7 +19,7 @@ void type (juce::Component& inWindow, const juce::String& text)
     for (const auto character : text)
     {
         if (target != nullptr)
-            pumpUntil ([&] { return target == nullptr || target->hasKeyboardFocus (false); }, 60000);
+            pumpUntil ([&] { return target == nullptr || target->hasKeyboardFocus (false); }, 10000);
 
         pressKey (inWindow, juce::KeyPress ((int) character, {}, character));
     }

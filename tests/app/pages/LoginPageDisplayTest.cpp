@@ -130,8 +130,7 @@ TEST_F (LoginPageDisplay, AWindowThatTakesTheFocusBackLeavesTheCaretWhereTheUser
     // comes to the front again: the rest of the mail still goes to the mail.
     shelltest::type (login, "anna@");
     window->content().grabKeyboardFocus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (login.emailEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return login.emailEditor.hasKeyboardFocus (false); }));
     shelltest::type (login, "example.org");
     EXPECT_EQ (login.emailEditor.getText(), "anna@example.org");
     EXPECT_TRUE (login.passwordEditor.isEmpty());
@@ -139,8 +138,7 @@ TEST_F (LoginPageDisplay, AWindowThatTakesTheFocusBackLeavesTheCaretWhereTheUser
     // The same in the password field after Tab.
     shelltest::pressKey (login, juce::KeyPress (juce::KeyPress::tabKey));
     window->content().grabKeyboardFocus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (login.passwordEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return login.passwordEditor.hasKeyboardFocus (false); }));
 }
 
 TEST_F (LoginPageDisplay, EachOutcomeOfASignIn)
