@@ -133,12 +133,20 @@ set_target_properties(velmora_core PROPERTIES
 set_source_files_properties(${_juce_module_units} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The platform layer includes the system's own headers (X11's macros) and
 # stands alone, as do the files whose private helpers share a name with
-# another file's.
+# another file's: in one batch they would clash, or worse, quietly call each
+# other's (AudioExtraction's fail (const char*) once took VideoExport's calls).
 set(_velmora_single_sources ${_velmora_sources})
 list(FILTER _velmora_single_sources INCLUDE REGEX "/platform/")
 list(APPEND _velmora_single_sources
+    "${CMAKE_SOURCE_DIR}/app/pages/PlayerPage.cpp"
     "${CMAKE_SOURCE_DIR}/model/arrangement/ScorePartRules.cpp"
-    "${CMAKE_SOURCE_DIR}/ui/selector/AudioTrackSelectorPopUp.cpp")
+    "${CMAKE_SOURCE_DIR}/services/assets/AssetManager.cpp"
+    "${CMAKE_SOURCE_DIR}/services/media/AudioExtraction.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/editor/VideoPlaceholder.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/selector/AudioTrackFilter.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/selector/AudioTrackItem.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/selector/AudioTrackSelectorPopUp.cpp"
+    "${CMAKE_SOURCE_DIR}/ui/selector/CloudButtonGroup.cpp")
 set_source_files_properties(${_velmora_single_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The audio model's arithmetic is rounded as written on every processor: no
