@@ -231,7 +231,7 @@ struct PlayerPagePopUpsDisplay : public ::testing::Test
 
         for (const auto character : text)
         {
-            PopUpHarness::waitUntil (fieldHasTheCaret, 60000);
+            PopUpHarness::waitUntil (fieldHasTheCaret, 1000);
             pressInBox (juce::KeyPress ((int) character, {}, character));
             PopUpHarness::pump (5);
         }
