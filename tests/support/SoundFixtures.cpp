@@ -15,8 +15,11 @@
 
 namespace testsound
 {
-bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
-               const SampleValue& value, int bitsPerSample)
+namespace
+{
+/** Writes frames of value into file through format, as the named kind of file. */
+bool writeSound (juce::AudioFormat& format, const char* kind, const juce::File& file, double sampleRate, int channels,
+                 int64_t frames, const SampleValue& value, int bitsPerSample)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
@@ -27,13 +30,12 @@ bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t 
         return false;
     }
 
-    juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
-        ADD_FAILURE() << "no WAV writer for " << channels << " channels at " << sampleRate << " Hz";
+        ADD_FAILURE() << "no " << kind << " writer for " << channels << " channels at " << sampleRate << " Hz";
         return false;
     }
 
@@ -58,6 +60,14 @@ bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t 
     }
 
     return true;
+}
+} // namespace
+
+bool writeWav (const juce::File& file, double sampleRate, int channels, int64_t frames,
+               const SampleValue& value, int bitsPerSample)
+{
+    juce::WavAudioFormat format;
+    return writeSound (format, "WAV", file, sampleRate, channels, frames, value, bitsPerSample);
 }
 
 bool patchWavFormat (const juce::File& file, uint16_t channels, uint32_t sampleRate)
@@ -131,46 +141,8 @@ bool patchWavDataLength (const juce::File& file, uint32_t dataBytes)
 
 bool writeFlac (const juce::File& file, double sampleRate, int channels, int64_t frames, const SampleValue& value)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
-
-    if (stream == nullptr)
-    {
-        ADD_FAILURE() << "cannot write " << file.getFullPathName();
-        return false;
-    }
-
     juce::FlacAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), 16, {}, 0));
-
-    if (writer == nullptr)
-    {
-        ADD_FAILURE() << "no FLAC writer for " << channels << " channels at " << sampleRate << " Hz";
-        return false;
-    }
-
-    stream.release();
-
-    constexpr int blockSize = 1 << 16;
-    juce::AudioBuffer<float> block (channels, blockSize);
-
-    for (int64_t start = 0; start < frames; start += blockSize)
-    {
-        const auto count = static_cast<int> (std::min<int64_t> (blockSize, frames - start));
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < count; ++i)
-                block.setSample (c, i, value (c, start + i));
-
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
-        {
-            ADD_FAILURE() << "writing " << file.getFullPathName() << " failed";
-            return false;
-        }
-    }
-
-    return true;
+    return writeSound (format, "FLAC", file, sampleRate, channels, frames, value, 16);
 }
 
 bool patchFlacTotalSamples (const juce::File& file, uint64_t totalSamples)
