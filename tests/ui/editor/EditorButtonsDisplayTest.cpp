@@ -4,6 +4,7 @@
 #include "support/BareXServer.h"
 #include "support/EditorFixtures.h"
 #include "support/LookTestSupport.h"
+#include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F (EditorButtonsDisplay, EraseAndAddButtonsLeaveTheFocusWithThePage)
 
         click (c.button);
         EXPECT_EQ (delegate.calls, (std::vector<std::string>{ c.call }));
-        EXPECT_TRUE (page.hasKeyboardFocus (false));
+        EXPECT_TRUE (shelltest::pumpUntil ([this] { return page.hasKeyboardFocus (false); }));
 
         // Return goes to the page and does not press the button again.
         pressReturn();
