@@ -17,3 +17,12 @@ if(_velmora_san_flags)
     add_compile_options(${_velmora_san_flags})
     add_link_options(${_velmora_san_flags})
 endif()
+
+# The checks' own records (a source place and a type for each check) hold
+# millions of addresses: in a position-independent executable the loader
+# fixes each one up at every start, which cost a test process two seconds of
+# processor time before its first test. Executables at a fixed address have
+# them fixed once, when linked.
+if(_velmora_san_flags OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_link_options(-no-pie)
+endif()

@@ -43,7 +43,7 @@ run_thread_suite() {
     # The longest history, so that the stacks of earlier accesses are kept for
     # the suppressions to match (a lost stack matches none).
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|VideoDecodeThread|LinuxVideoComponent|ThreadPriority|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)\.')
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|VideoDecodeThread|LinuxVideoComponent|ThreadPriority|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)(\.|$)')
 }
 
 case "${1:-}" in

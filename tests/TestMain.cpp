@@ -1,11 +1,13 @@
-// The one entry point of the unit tests. Each test runs in a process of its
-// own (CTest starts one per test), with HOME, XDG_* and TMPDIR pointing into a
-// fresh folder, so no test reads or writes the user's real files. A process
-// that runs a "Display" suite gets a virtual X server of its own, so display
-// tests can run in parallel without sharing keyboard focus or windows; the
-// suite's name may ask for a window manager and a compositor on it
-// (support/TestDesktop.h).
+// The one entry point of the unit tests. CTest starts one process per suite
+// (or per part of a long suite: cmake/TestSuites.cmake), and every test in it
+// runs with HOME, XDG_* and TMPDIR pointing into a fresh folder of its own, so
+// no test reads or writes the user's real files or what an earlier test left.
+// A process that runs a "Display" suite gets a virtual X server of its own, so
+// display suites can run in parallel without sharing keyboard focus or
+// windows; the suite's name may ask for a window manager and a compositor on
+// it (support/TestDesktop.h).
 
+#include "services/files/AppFolders.h"
 #include "support/TestDesktop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,12 +28,11 @@
 
 namespace
 {
-juce::File makeSandbox()
+juce::File makeSandbox (const juce::File& parent)
 {
-    // Test processes run in parallel: mkdtemp gives each a folder of its own
-    // (a "first free name" search would let two of them pick the same one).
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("velmora-test-XXXXXX")
+    // Test processes run in parallel: mkdtemp gives each test a folder of its
+    // own (a "first free name" search would let two of them pick the same one).
+    auto pattern = parent.getChildFile ("velmora-test-XXXXXX")
                        .getFullPathName()
                        .toStdString();
 
@@ -62,6 +63,42 @@ juce::File makeSandbox()
     set ("XDG_RUNTIME_DIR", "runtime");
     return root;
 }
+
+bool keepsTestFiles()
+{
+    return std::getenv ("VELMORA_KEEP_TEST_FILES") != nullptr;
+}
+
+/** Gives each test a fresh sandbox as it starts and removes it as it ends, so
+    that the tests sharing a process see no settings, catalogue or files of
+    the ones before them. */
+class SandboxPerTest final : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        sandbox = makeSandbox (parent);
+        AppFolders::getInstance().forgetPaths();
+
+        // JUCE never runs a message loop again once it was told to stop.
+        if (auto* messages = juce::MessageManager::getInstanceWithoutCreating(); messages != nullptr && messages->hasStopMessageBeenSent())
+            ADD_FAILURE() << "an earlier test in this process ended the message loop: a test that does so must "
+                             "run alone (cmake/TestSuites.cmake runs those whose name holds \"EndsTheApplication\" alone)";
+    }
+
+    void OnTestEnd (const ::testing::TestInfo&) override
+    {
+        if (! keepsTestFiles())
+            sandbox.deleteRecursively();
+
+        sandbox = juce::File();
+    }
+
+private:
+    // Where the sandboxes go: the temporary folder the process was given.
+    const juce::File parent = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    juce::File sandbox;
+};
 /** A private Xvfb (24 bits, 1280 x 1024 as xvfb-run gives unless the
     desktop asks for another size) for this process; DISPLAY points at it
     while the object lives. Does nothing when Xvfb cannot be started: the
@@ -157,7 +194,13 @@ int main (int argc, char** argv)
         if (std::string (argv[i]).rfind ("--gtest_list_tests", 0) == 0)
             return RUN_ALL_TESTS();
 
-    const auto sandbox = makeSandbox();
+    ::testing::UnitTest::GetInstance()->listeners().Append (new SandboxPerTest());
+
+    // The process's own sandbox holds what lives across its tests: the X
+    // server's and the window manager's files, and what the tests share
+    // (VELMORA_TEST_PROCESS_FOLDER: the generated catalogue).
+    const auto sandbox = makeSandbox (juce::File::getSpecialLocation (juce::File::tempDirectory));
+    ::setenv ("VELMORA_TEST_PROCESS_FOLDER", sandbox.getChildFile ("shared").getFullPathName().toRawUTF8(), 1);
     std::unique_ptr<PrivateXServer> xServer;
     std::unique_ptr<TestDesktop> desktop;
 
@@ -188,7 +231,7 @@ int main (int argc, char** argv)
 
     desktop.reset();
 
-    if (std::getenv ("VELMORA_KEEP_TEST_FILES") == nullptr)
+    if (! keepsTestFiles())
         sandbox.deleteRecursively();
 
     return result;

@@ -42,6 +42,13 @@ juce::File AppFolders::getAppDataDirectory()
     return juce::File (juce::String::fromUTF8 (getAppDataFolder().c_str()));
 }
 
+void AppFolders::forgetPaths()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    appDataFolder.clear();
+    assetsFolder.clear();
+}
+
 bool ensureFolderExists (juce::File folder)
 {
     // Made, or narrowed when already there, so that whatever the umask no

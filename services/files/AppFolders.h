@@ -31,6 +31,11 @@ public:
     /** The application folder as a file. */
     juce::File getAppDataDirectory();
 
+    /** Forgets the paths worked out so far, so that the next request works
+        them out again from the environment (the tests give each case a home
+        of its own). Only while no path given out earlier is in use. */
+    void forgetPaths();
+
 private:
     //==============================================================================
     AppFolders() = default;

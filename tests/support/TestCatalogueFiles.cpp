@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 juce::File generatedTestCatalogue()
 {
+    // Written once per process, into the process's own folder (TestMain.cpp):
+    // each test's temporary folder goes when the test ends.
     static const juce::File folder = []
     {
-        const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("test-catalogue");
+        const auto* processFolder = std::getenv ("VELMORA_TEST_PROCESS_FOLDER");
+        const auto parent = processFolder != nullptr ? juce::File (juce::String::fromUTF8 (processFolder))
+                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        const auto target = parent.getChildFile ("test-catalogue");
         const auto result = writeTestCatalogue (target);
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         return target;
