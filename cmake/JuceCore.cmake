@@ -106,6 +106,7 @@ target_link_libraries(velmora_core
     PUBLIC
         velmora_resources
         juce::juce_recommended_config_flags
+        velmora_debug_info
         nlohmann_json::nlohmann_json
         PkgConfig::JUCE_SYSTEM_LIBS
         PkgConfig::FFMPEG

@@ -25,4 +25,19 @@ endif()
 # them fixed once, when linked.
 if(_velmora_san_flags OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_link_options(-no-pie)
+
+    # The LLVM linker, when there, links the large test executables in a
+    # fraction of the time.
+    find_program(VELMORA_LLD ld.lld)
+    if(VELMORA_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+# A sanitizer's reports need the source lines, not the variables: line
+# tables alone compile and link faster. Linked after JUCE's own debug flags
+# (JuceCore.cmake), so that they come last on the compiler's command.
+add_library(velmora_debug_info INTERFACE)
+if(_velmora_san_flags)
+    target_compile_options(velmora_debug_info INTERFACE -g1)
 endif()

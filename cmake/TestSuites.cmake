@@ -13,10 +13,11 @@
 # run opened the log).
 #
 # Names: "Suite" for a suite run whole, "Suite.1", "Suite.2", ... for its
-# parts, "Suite.Test" for a test run alone. One test by hand:
-# VELMORA_TEST_EXE --gtest_filter=Suite.Test.
+# parts, "Suite.Test" for a test run alone, each after VELMORA_TEST_PREFIX.
+# One test by hand: VELMORA_TEST_EXE --gtest_filter=Suite.Test.
 #
-# Set before it is included: VELMORA_TEST_EXE, VELMORA_TEST_DIR.
+# Set before it is included: VELMORA_TEST_EXE, VELMORA_TEST_DIR,
+# VELMORA_TEST_PREFIX and VELMORA_TEST_LABEL (either may be empty).
 
 set(_tests_per_process 12)
 set(_display_tests_per_process 4)
@@ -24,8 +25,8 @@ set(_suites_of_single_tests LogFile)
 # A test's own limit, times the tests of its part.
 set(_seconds_per_test 300)
 
+# Each run of scripts/build.sh makes only the executables its run needs.
 if(NOT EXISTS "${VELMORA_TEST_EXE}")
-    add_test(velmora_tests_not_built "${VELMORA_TEST_EXE}")
     return()
 endif()
 
@@ -40,7 +41,7 @@ execute_process(
 
 if(NOT _listing_result EQUAL 0)
     message(WARNING "velmora_tests could not list its tests (${_listing_result}): ${_listing_errors}")
-    add_test(velmora_tests_cannot_list "${VELMORA_TEST_EXE}" --gtest_list_tests)
+    add_test("${VELMORA_TEST_PREFIX}cannot_list" "${VELMORA_TEST_EXE}" --gtest_list_tests)
     return()
 endif()
 
@@ -81,14 +82,18 @@ function(_velmora_add_part name suite tests)
 
     list(JOIN filter ":" filter)
     math(EXPR timeout "${_seconds_per_test} * ${count}")
+    set(name "${VELMORA_TEST_PREFIX}${name}")
     add_test("${name}" "${VELMORA_TEST_EXE}" "--gtest_filter=${filter}")
-
     set_tests_properties("${name}" PROPERTIES
         WORKING_DIRECTORY "${VELMORA_TEST_DIR}"
         TIMEOUT ${timeout})
 
+    set(labels ${VELMORA_TEST_LABEL})
     if(suite MATCHES "Display")
-        set_tests_properties("${name}" PROPERTIES LABELS display)
+        list(APPEND labels display)
+    endif()
+    if(labels)
+        set_tests_properties("${name}" PROPERTIES LABELS "${labels}")
     endif()
 endfunction()
 

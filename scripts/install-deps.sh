@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    build-essential cmake ninja-build ccache pkg-config git python3
+    build-essential cmake ninja-build ccache pkg-config git python3 lld
     # JUCE 7 module sources and the system libraries Debian's JUCE builds against
     juce-modules-source libasound2-dev libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
     libpng-dev libjpeg-dev libfreetype-dev libfontconfig1-dev libgl-dev libx11-dev libxext-dev

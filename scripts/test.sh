@@ -28,22 +28,21 @@ run_suite() {
 
     # Tests labelled "display" open real windows: each starts a virtual X
     # server of its own (Xvfb), so they run in parallel too.
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -LE thread)
 }
 
-# The audio kernel shares its songs with the audio and export threads, the
-# video player decodes ahead on a thread of its own, and the asset
-# downloads and the video export run on workers of their own:
-# their tests run under ThreadSanitizer, and so does the whole program driven
-# end to end, with a real audio thread (JACK's dummy back end).
+# The tests whose code shares data between threads make an executable of
+# their own (tests/CMakeLists.txt): it runs under ThreadSanitizer, the whole
+# program driven end to end included, with a real audio thread (JACK's dummy
+# back end).
 run_thread_suite() {
     local dir
-    dir=$(scripts/build.sh --sanitize thread velmora_tests | tail -n 1)
+    dir=$(scripts/build.sh --sanitize thread velmora_thread_tests | tail -n 1)
 
     # The longest history, so that the stacks of earlier accesses are kept for
     # the suppressions to match (a lost stack matches none).
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(AudioKernel(Test|Stress)|VideoExportTask|VideoDecodeThread|LinuxVideoComponent|ThreadPriority|PlayerPageExportDisplay|Asset(Downloader|TransferTest|ManagerStates|Validation|StoreLinks|Passes)|CatalogueCheck|AudioFormats|SingleInstanceTest|StartHandOver|JackDummyServer|EndToEndDisplay|EndToEndEditorDisplay|Service/EndToEndFaultsDisplay)(\.|$)')
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L thread)
 }
 
 case "${1:-}" in

@@ -52,7 +52,10 @@ JackDummyServer::JackDummyServer()
 
     const auto output = outputFile.getFullPathName().toStdString();
     const auto serverName = name.toStdString();
-    const char* const argv[] = { "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy",
+    // A client is allowed ten seconds, not half of one, to answer: a
+    // sanitized test on a loaded machine may take that long to open its
+    // client or to run one cycle, and a late one is thrown out.
+    const char* const argv[] = { "jackd", "--no-realtime", "-t", "10000", "-n", serverName.c_str(), "-d", "dummy",
                                  "-r", "44100", "-p", "512", "-C", "0", "-P", "2", nullptr };
 
     const auto parent = ::getpid();

@@ -20,6 +20,9 @@ using DefaultRoot = unsigned long (*) (void*);
 using QueryTree = int (*) (void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned int*);
 using GetWMName = int (*) (void*, unsigned long, TextProperty*);
 using Free = int (*) (void*);
+using ErrorHandler = int (*) (void*, void*);
+using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+using Sync = int (*) (void*, int);
 } // namespace
 
 juce::StringArray topLevelWindowTitles()
@@ -37,9 +40,11 @@ juce::StringArray topLevelWindowTitles()
     auto queryTree = reinterpret_cast<QueryTree> (dlsym (library, "XQueryTree"));
     auto getWMName = reinterpret_cast<GetWMName> (dlsym (library, "XGetWMName"));
     auto xFree = reinterpret_cast<Free> (dlsym (library, "XFree"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler"));
+    auto sync = reinterpret_cast<Sync> (dlsym (library, "XSync"));
 
     if (openDisplay == nullptr || closeDisplay == nullptr || defaultRoot == nullptr || queryTree == nullptr
-        || getWMName == nullptr || xFree == nullptr)
+        || getWMName == nullptr || xFree == nullptr || setErrorHandler == nullptr || sync == nullptr)
         return titles;
 
     auto* display = openDisplay (nullptr);
@@ -47,6 +52,9 @@ juce::StringArray topLevelWindowTitles()
     if (display == nullptr)
         return titles;
 
+    // A window listed may be gone by the time its name is asked for (one an
+    // earlier test closed): Xlib's own handler would end the process.
+    const auto previous = setErrorHandler ([] (void*, void*) { return 0; });
     unsigned long root = 0, parent = 0;
     unsigned long* children = nullptr;
     unsigned int count = 0;
@@ -68,6 +76,8 @@ juce::StringArray topLevelWindowTitles()
             xFree (children);
     }
 
+    sync (display, 0);
+    setErrorHandler (previous);
     closeDisplay (display);
     return titles;
 }
