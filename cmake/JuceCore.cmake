@@ -157,6 +157,14 @@ list(FILTER _velmora_audio_sources INCLUDE REGEX "/model/audio/[^/]*\\.cpp$")
 set_property(SOURCE ${_velmora_audio_sources} APPEND PROPERTY COMPILE_OPTIONS "-ffp-contract=off")
 set_source_files_properties(${_velmora_audio_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
+# In the sanitized builds JUCE's modules are optimised a little: still
+# checked, but its software renderer (every test that paints), its
+# resamplers and its readers no longer run at the crawl of unoptimised
+# checked code. Our own code stays unoptimised, as debug builds have it.
+if(VELMORA_SANITIZE)
+    set_property(SOURCE ${_juce_module_units} APPEND PROPERTY COMPILE_OPTIONS "-O1")
+endif()
+
 # JUCE 7.0.5 copies and compares empty memory blocks through null pointers
 # (memcpy/memcmp with a size of 0), and its FLAC reader shifts negative
 # samples left; the undefined-behaviour sanitizer stops on both. These checks
