@@ -28,21 +28,19 @@
 
 namespace
 {
-juce::File makeSandbox (const juce::File& parent)
+juce::File makeSandbox (const juce::File& parent, const char* pattern = "velmora-test-XXXXXX")
 {
     // Test processes run in parallel: mkdtemp gives each test a folder of its
     // own (a "first free name" search would let two of them pick the same one).
-    auto pattern = parent.getChildFile ("velmora-test-XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
+    auto path = parent.getChildFile (pattern).getFullPathName().toStdString();
 
-    if (::mkdtemp (pattern.data()) == nullptr)
+    if (::mkdtemp (path.data()) == nullptr)
     {
         std::perror ("velmora_tests: cannot make a sandbox folder");
         std::exit (1);
     }
 
-    const juce::File root (juce::String::fromUTF8 (pattern.c_str()));
+    const juce::File root (juce::String::fromUTF8 (path.c_str()));
 
     for (const char* sub : { "home", "home/Desktop", "config", "data", "tmp", "runtime" })
         root.getChildFile (sub).createDirectory();
@@ -199,7 +197,9 @@ int main (int argc, char** argv)
     // The process's own sandbox holds what lives across its tests: the X
     // server's and the window manager's files, and what the tests share
     // (VELMORA_TEST_PROCESS_FOLDER: the generated catalogue).
-    const auto sandbox = makeSandbox (juce::File::getSpecialLocation (juce::File::tempDirectory));
+    // Named apart from the tests' own ("velmora-tests-"), so that a test
+    // looking for the sandbox of a child test process it ran finds that one.
+    const auto sandbox = makeSandbox (juce::File::getSpecialLocation (juce::File::tempDirectory), "velmora-tests-XXXXXX");
     ::setenv ("VELMORA_TEST_PROCESS_FOLDER", sandbox.getChildFile ("shared").getFullPathName().toRawUTF8(), 1);
     std::unique_ptr<PrivateXServer> xServer;
     std::unique_ptr<TestDesktop> desktop;
