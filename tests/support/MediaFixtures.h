@@ -34,8 +34,13 @@ struct MediaSpec
 };
 
 /** Runs `ffmpeg` with these arguments (after "-nostdin -v error -y"). On
-    failure adds a test failure with the tool's output and returns false. */
+    failure adds a test failure with the tool's output and returns false.
+    A file made from generated pictures and sound alone is made once per
+    test process and copied for the tests after. */
 bool runFfmpeg (const juce::StringArray& arguments);
+
+/** The same, always running `ffmpeg`. */
+bool runFfmpegProcess (const juce::StringArray& arguments);
 
 /** Makes the file with `ffmpeg`; false (with a test failure) when it could not. */
 bool makeMedia (const juce::File& file, const MediaSpec& spec);
