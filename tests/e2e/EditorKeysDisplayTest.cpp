@@ -245,10 +245,23 @@ public:
         return world.waitForEditor (deadlineMs);
     }
 
+    /** The file dialog, once it shows on the screen with the keyboard's
+        focus, as a person sees it before acting on it: on a busy machine it
+        can exist a while before it is mapped, and a click meant for it
+        lands on the page below. */
     juce::FileChooserDialogBox* waitForDialog()
     {
         juce::FileChooserDialogBox* dialog = nullptr;
-        until ([&] { return (dialog = findWindow<juce::FileChooserDialogBox>()) != nullptr; });
+        until ([&]
+               {
+                   dialog = findWindow<juce::FileChooserDialogBox>();
+
+                   if (dialog == nullptr)
+                       return false;
+
+                   const auto id = XDesktop::windowOf (*dialog);
+                   return id != 0 && desktop.isViewable (id) && desktop.topLevelOf (desktop.inputFocus()) == desktop.topLevelOf (id);
+               });
         return dialog;
     }
 
@@ -350,12 +363,19 @@ public:
     {
         const auto before = pictureOfPage();
         press (KeyPress ('e', ModifierKeys::ctrlModifier, 0));
-        auto* box = waitForBox();
+        juce::Component::SafePointer<juce::Component> box (waitForBox());
 
         if (box == nullptr)
             return false;
 
         galleryPicture ("export");
+
+        if (box == nullptr)
+        {
+            ADD_FAILURE() << "the export box closed by itself";
+            return false;
+        }
+
         auto* audio = findChildNamed (*box, "Audio");
 
         if (audio == nullptr)
