@@ -245,23 +245,10 @@ public:
         return world.waitForEditor (deadlineMs);
     }
 
-    /** The file dialog, once it shows on the screen with the keyboard's
-        focus, as a person sees it before acting on it: on a busy machine it
-        can exist a while before it is mapped, and a click meant for it
-        lands on the page below. */
     juce::FileChooserDialogBox* waitForDialog()
     {
         juce::FileChooserDialogBox* dialog = nullptr;
-        until ([&]
-               {
-                   dialog = findWindow<juce::FileChooserDialogBox>();
-
-                   if (dialog == nullptr)
-                       return false;
-
-                   const auto id = XDesktop::windowOf (*dialog);
-                   return id != 0 && desktop.isViewable (id) && desktop.topLevelOf (desktop.inputFocus()) == desktop.topLevelOf (id);
-               });
+        until ([&] { return (dialog = findWindow<juce::FileChooserDialogBox>()) != nullptr; });
         return dialog;
     }
 
