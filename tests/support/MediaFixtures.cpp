@@ -13,46 +13,7 @@ namespace testmedia
 {
 namespace
 {
-/** Where a file made from generated pictures and sound alone is kept for the
-    other tests of this process (TestMain.cpp's process folder): the same
-    arguments make the same file, and encoding it again costs more than most
-    tests. Empty when the arguments read a file or write none. */
-juce::File keptCopyOf (const juce::StringArray& arguments)
-{
-    const auto* processFolder = std::getenv ("VELMORA_TEST_PROCESS_FOLDER");
-
-    if (processFolder == nullptr || arguments.isEmpty() || ! juce::File::isAbsolutePath (arguments[arguments.size() - 1]))
-        return {};
-
-    for (int i = 0; i < arguments.size() - 1; ++i)
-        if (juce::File::isAbsolutePath (arguments[i]))
-            return {};
-
-    const juce::File output (arguments[arguments.size() - 1]);
-    juce::StringArray key (arguments);
-    key.set (key.size() - 1, output.getFileExtension());
-    const auto name = juce::String::toHexString (key.joinIntoString ("\n").hashCode64()) + output.getFileExtension();
-    return juce::File (juce::String::fromUTF8 (processFolder)).getChildFile ("ffmpeg").getChildFile (name);
-}
-} // namespace
-
-bool runFfmpeg (const juce::StringArray& arguments)
-{
-    const auto kept = keptCopyOf (arguments);
-    const juce::File output (kept != juce::File() ? arguments[arguments.size() - 1] : juce::String());
-
-    if (kept.existsAsFile())
-        return kept.copyFileTo (output);
-
-    if (! runFfmpegProcess (arguments))
-        return false;
-
-    if (kept != juce::File() && output.existsAsFile() && kept.getParentDirectory().createDirectory())
-        output.copyFileTo (kept);
-
-    return true;
-}
-
+/** Runs `ffmpeg` itself, every time. */
 bool runFfmpegProcess (const juce::StringArray& arguments)
 {
     juce::StringArray command { "ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y" };
@@ -81,6 +42,51 @@ bool runFfmpegProcess (const juce::StringArray& arguments)
 
     return true;
 }
+
+/** Where a file made from generated pictures and sound alone is kept for the
+    other tests of this process (TestMain.cpp's process folder): the same
+    arguments make the same file, and encoding it again costs more than most
+    tests. Empty when the arguments read a file or write none. */
+juce::File keptCopyOf (const juce::StringArray& arguments)
+{
+    const auto* processFolder = std::getenv ("VELMORA_TEST_PROCESS_FOLDER");
+
+    if (processFolder == nullptr || arguments.isEmpty() || ! juce::File::isAbsolutePath (arguments[arguments.size() - 1]))
+        return {};
+
+    for (int i = 0; i < arguments.size() - 1; ++i)
+        if (juce::File::isAbsolutePath (arguments[i]))
+            return {};
+
+    const juce::File output (arguments[arguments.size() - 1]);
+    juce::StringArray key (arguments);
+    key.set (key.size() - 1, output.getFileExtension());
+    const auto name = juce::String::toHexString (key.joinIntoString ("\n").hashCode64()) + output.getFileExtension();
+    return juce::File (juce::String::fromUTF8 (processFolder)).getChildFile ("ffmpeg").getChildFile (name);
+}
+} // namespace
+
+bool runFfmpeg (const juce::StringArray& arguments)
+{
+    const auto kept = keptCopyOf (arguments);
+
+    if (kept == juce::File())
+        return runFfmpegProcess (arguments);
+
+    const juce::File output (arguments[arguments.size() - 1]);
+
+    if (kept.existsAsFile())
+        return kept.copyFileTo (output);
+
+    if (! runFfmpegProcess (arguments))
+        return false;
+
+    if (kept.getParentDirectory().createDirectory())
+        output.copyFileTo (kept);
+
+    return true;
+}
+
 
 bool makeMedia (const juce::File& file, const MediaSpec& spec)
 {

@@ -39,9 +39,6 @@ struct MediaSpec
     test process and copied for the tests after. */
 bool runFfmpeg (const juce::StringArray& arguments);
 
-/** The same, always running `ffmpeg`. */
-bool runFfmpegProcess (const juce::StringArray& arguments);
-
 /** Makes the file with `ffmpeg`; false (with a test failure) when it could not. */
 bool makeMedia (const juce::File& file, const MediaSpec& spec);
 
