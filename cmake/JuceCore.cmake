@@ -132,12 +132,20 @@ set_target_properties(velmora_core PROPERTIES
     UNITY_BUILD ${VELMORA_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE 16)
 set_source_files_properties(${_juce_module_units} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The platform layer includes the system's own headers (X11's macros) and
-# stands alone, as do the files whose private helpers share a name with
-# another file's: in one batch they would clash, or worse, quietly call each
-# other's (AudioExtraction's fail (const char*) once took VideoExport's calls).
-set(_velmora_single_sources ${_velmora_sources})
-list(FILTER _velmora_single_sources INCLUDE REGEX "/platform/")
+# The files that include X11's headers stand alone (its macros None, Status,
+# KeyPress and Bool would meet JUCE's names in the files after them), as do
+# the files whose private helpers share a name with another file's: in one
+# batch they would clash, or worse, quietly call each other's
+# (AudioExtraction's fail (const char*) once took VideoExport's calls).
+set(_velmora_single_sources)
+foreach(source IN LISTS _velmora_sources)
+    if(source MATCHES "\\.cpp$")
+        file(STRINGS "${source}" _talks_to_x REGEX "#include <X11/|JUCE_GUI_BASICS_INCLUDE_XHEADERS" LIMIT_COUNT 1)
+        if(_talks_to_x)
+            list(APPEND _velmora_single_sources "${source}")
+        endif()
+    endif()
+endforeach()
 list(APPEND _velmora_single_sources
     "${CMAKE_SOURCE_DIR}/app/pages/PlayerPage.cpp"
     "${CMAKE_SOURCE_DIR}/model/arrangement/ScorePartRules.cpp"

@@ -26,6 +26,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 juce::File makeSandbox (const juce::File& parent, const char* pattern = "velmora-test-XXXXXX")
@@ -181,6 +183,16 @@ bool runsDisplaySuite()
 {
     return testFilter().find ("Display") != std::string::npos;
 }
+
+/** Xlib's own handler ends the process on any protocol error. JUCE puts a
+    forgiving one in its place only in a standalone application, so a test
+    process would die where the program goes on: a request about a window
+    that closed a moment earlier (a dialog, a menu) is answered with
+    BadWindow, on the library's connection or on a test's own. */
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -208,6 +220,7 @@ int main (int argc, char** argv)
     {
         const auto kind = DesktopKind::forTestFilter (testFilter());
         xServer = std::make_unique<PrivateXServer> (kind);
+        XSetErrorHandler (ignoreXError);
 
         if (kind.windowManager)
             desktop = std::make_unique<TestDesktop> (kind);

@@ -44,8 +44,8 @@ Type* findInside (juce::Component* root)
     return nullptr;
 }
 
-const auto ctrl = juce::ModifierKeys::ctrlModifier;
-const auto shift = juce::ModifierKeys::shiftModifier;
+const auto ctrlDown = juce::ModifierKeys::ctrlModifier;
+const auto shiftDown = juce::ModifierKeys::shiftModifier;
 
 juce::String openMessages()
 {
@@ -98,11 +98,11 @@ struct EndToEndEditorDisplay : public ::testing::Test
         saved file opened again through Ctrl+O; waits for its video. */
     void reopen (const juce::File& projectFile)
     {
-        ASSERT_TRUE (press (juce::KeyPress ('n', ctrl | shift, 0)));
+        ASSERT_TRUE (press (juce::KeyPress ('n', ctrlDown | shiftDown, 0)));
         ASSERT_TRUE (shelltest::pumpUntil ([&]
                                            { return ! page().hasVideo() && project().getSnapshots().empty(); },
                                            60000));
-        ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+        ASSERT_TRUE (press (juce::KeyPress ('o', ctrlDown, 0)));
         ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
         world->answerDialog (fileChooserKinds::openProject, projectFile);
         ASSERT_TRUE (shelltest::pumpUntil ([&]
@@ -259,14 +259,14 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
 
     // Undo and redo by their shortcuts: the boxes, the project and the music
     // follow.
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutBeforeAdd; },
                                        60000))
         << world->sectionLayout().joinIntoString (" ");
     EXPECT_EQ (world->sectionBoxes().size(), static_cast<size_t> (sectionsBeforeAdd));
 
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown | shiftDown, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutAfterAdd && page().hasVideo(); },
                                        60000))
@@ -294,7 +294,7 @@ TEST_F (EndToEndEditorDisplay, EditsByMouseAndKeysUndoRedoSaveAndOpenAgain)
     EXPECT_EQ (world->lastEntry(), HistoryActionType::ChangeSectionType);
     EXPECT_NE (world->sectionLayout(), layoutAfterAdd);
 
-    ASSERT_TRUE (press (juce::KeyPress ('o', ctrl, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('o', ctrlDown, 0)));
     ASSERT_TRUE (world->waitForDialog (fileChooserKinds::openProject));
     world->answerDialog (fileChooserKinds::openProject, projectFile);
     auto* question = messageboxes::waitFor ("", 60000);
@@ -656,7 +656,7 @@ TEST_F (EndToEndEditorDisplay, EscapeClosesEachPopUpAndACommandKeyClosesItFirst)
         row.open();
         ASSERT_TRUE (shelltest::pumpUntil (row.isOpen, 60000));
         const auto snapshots = project().getSnapshots().size();
-        press (juce::KeyPress ('s', shift, 0));
+        press (juce::KeyPress ('s', shiftDown, 0));
         auto* snapshot = waitForPopUp<SnapshotPopUp>();
         ASSERT_NE (snapshot, nullptr) << "Shift+S did not reach the commands";
         press (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -680,7 +680,7 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
     const auto layoutAtSnapshot = world->sectionLayout();
     const auto scoreAtSnapshot = scoreToJson (project().getProject().score);
 
-    ASSERT_TRUE (press (juce::KeyPress ('s', shift, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('s', shiftDown, 0)));
     auto* form = waitForPopUp<SnapshotPopUp>();
     ASSERT_NE (form, nullptr);
     world->typeInto (form->nameEditor, "  Before the drop ");
@@ -727,7 +727,7 @@ TEST_F (EndToEndEditorDisplay, ANamedSnapshotIsListedRestoredUndoneAndKeptInTheF
 
     // Ctrl+Z from inside the open pop-up closes it and goes back to the
     // arrangement the restore replaced.
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown, 0)));
     EXPECT_TRUE (waitForNoPopUp());
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layoutAfterEdits && page().hasVideo(); },
@@ -816,7 +816,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     const auto otherMusic = musicFingerprint();
 
     // Undo brings the first package and its music back; redo the new one.
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getPackageName() == firstName && page().hasVideo() && musicFingerprint() == firstMusic; },
                                        60000))
@@ -824,7 +824,7 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     EXPECT_EQ (project().getPackageId(), firstId);
     EXPECT_EQ (timeline().getBpm(), firstTempo);
 
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl | shift, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown | shiftDown, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return page().getPackageName() == otherName && page().hasVideo() && musicFingerprint() == otherMusic; },
                                        60000))
@@ -888,7 +888,7 @@ TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
     EXPECT_NEAR (boxes[0]->getRight(), removedRight, 2);
 
     // Undo brings it back.
-    ASSERT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+    ASSERT_TRUE (press (juce::KeyPress ('z', ctrlDown, 0)));
     EXPECT_TRUE (shelltest::pumpUntil ([&]
                                        { return world->sectionLayout() == layout && page().hasVideo(); },
                                        60000))

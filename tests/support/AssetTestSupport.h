@@ -3,6 +3,7 @@
 #include "services/assets/AssetManager.h"
 #include "services/web/Server.h"
 #include "support/LocalService.h"
+#include "support/MessageLoop.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
@@ -46,6 +47,9 @@ public:
 
     /** The asset store of the test ($XDG_DATA_HOME/Velmora/Assets). */
     static juce::File store();
+
+    /** A file of the asset store, by its path there. */
+    static juce::File inStore (const juce::String& path) { return store().getChildFile (path); }
 
     juce::File folder;
     LocalService service;
@@ -99,13 +103,6 @@ struct CheckResult
 
 /** Runs the catalogue check on the calling thread. */
 CheckResult runCatalogueCheck (AssetManager& manager);
-
-/** Pumps the message loop for that long. Message thread. */
-void pumpMessages (int milliseconds);
-
-/** Pumps the message loop until condition holds or timeoutMs passed; true
-    when it holds. Message thread. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
 /** The file names of the samples, for readable failures. */
 std::vector<std::string> namesOf (const std::vector<Sample*>& samples);

@@ -21,6 +21,11 @@
 */
 namespace testsound
 {
+/** The renderer and kernel tests' rate, low so that their songs are short,
+    and the length of a beat at 120 bpm there, in samples. */
+constexpr double testRate = 8000.0;
+constexpr int beat = 4000;
+
 /** value (channel, index) for every sample of the file. */
 using SampleValue = std::function<float (int channel, int64_t index)>;
 

@@ -18,34 +18,34 @@ struct ExpectedCommand
     bool hasKey;
 };
 
-constexpr int shift = 1;
-constexpr int ctrl = 2;
+constexpr int shiftFlag = 1;
+constexpr int ctrlFlag = 2;
 
 // Order, names, categories and keys, as they must be.
 const ExpectedCommand expectedCommands[] = {
-    { 1, "New Project", "File", 'n', ctrl | shift, true },
-    { 2, "Open Project", "File", 'o', ctrl, true },
-    { 3, "Save Project", "File", 's', ctrl, true },
-    { 4, "Save Project As ...", "File", 's', ctrl | shift, true },
+    { 1, "New Project", "File", 'n', ctrlFlag | shiftFlag, true },
+    { 2, "Open Project", "File", 'o', ctrlFlag, true },
+    { 3, "Save Project", "File", 's', ctrlFlag, true },
+    { 4, "Save Project As ...", "File", 's', ctrlFlag | shiftFlag, true },
     { 5, "Quit", "File", 0, 0, false },
-    { 6, "Undo", "Edit", 'z', ctrl, true },
-    { 7, "Redo", "Edit", 'z', ctrl | shift, true },
+    { 6, "Undo", "Edit", 'z', ctrlFlag, true },
+    { 7, "Redo", "Edit", 'z', ctrlFlag | shiftFlag, true },
     { 8, "Add Section", "Edit", 'a', 0, true },
     { 9, "Remove Section", "Edit", 0, 0, false },
     { 10, "Reshuffle Section", "Edit", 'r', 0, true },
     { 11, "Toggle Brand Melody", "Edit", 'b', 0, true },
-    { 12, "Import Video", "Edit", 'i', ctrl, true },
-    { 13, "Select Vevir Azidavav", "Edit", 'u', ctrl, true },
+    { 12, "Import Video", "Edit", 'i', ctrlFlag, true },
+    { 13, "Select Vevir Azidavav", "Edit", 'u', ctrlFlag, true },
     { 14, "Open Sound Track Volume", "Edit", 'v', 0, true },
     { 15, "Open Original Audio volume", "Edit", 'o', 0, true },
     { 16, "Play / Pause", "Transport", ' ', 0, true },
     { 17, "Stop", "Transport", 27, 0, true },
-    { 18, "Export ...", "Export", 'e', ctrl, true },
+    { 18, "Export ...", "Export", 'e', ctrlFlag, true },
     { 19, "Export Video", "Export", 0, 0, false },
     { 20, "Export Audio", "Export", 0, 0, false },
     { 21, "Open Snapshots", "Export", 's', 0, true },
     { 22, "Open History", "Export", 'h', 0, true },
-    { 23, "Take Snapshot", "Export", 's', shift, true },
+    { 23, "Take Snapshot", "Export", 's', shiftFlag, true },
     { 24, "Add a User", "Help", 0, 0, false },
     { 25, "Tutorial & FAQ", "Help", 0, 0, false },
     { 26, "Share Feedback", "Help", 0, 0, false },
@@ -74,8 +74,8 @@ TEST (MenuCommands, TableHoldsEveryCommandInRegistrationOrder)
         EXPECT_EQ (&actual, findMenuCommand (expected.id));
     }
 
-    EXPECT_EQ (juce::ModifierKeys::shiftModifier, shift);
-    EXPECT_EQ (juce::ModifierKeys::ctrlModifier, ctrl);
+    EXPECT_EQ (juce::ModifierKeys::shiftModifier, shiftFlag);
+    EXPECT_EQ (juce::ModifierKeys::ctrlModifier, ctrlFlag);
     EXPECT_EQ (juce::KeyPress::escapeKey, 27);
     EXPECT_EQ (juce::KeyPress::spaceKey, ' ');
 

@@ -20,8 +20,8 @@ using testsound::Reports;
 
 namespace
 {
-constexpr double testRate = 8000.0;
-constexpr int beat = 4000;   // samples per beat at 120 bpm and 8000 Hz
+using testsound::beat;
+using testsound::testRate;
 
 /** A kernel at 8000 Hz whose music is a 0.5 DC event over 8 beats (track 0
     normalised to 1, its last two beats faded), with the project, package and

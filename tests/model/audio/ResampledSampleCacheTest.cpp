@@ -29,7 +29,7 @@ std::unique_ptr<Sample> dcSample (const juce::String& name, float value, int64_t
     return testsound::sampleForFile (file, SampleType::event);
 }
 
-bool sameBits (float a, float b)
+bool bitIdentical (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
@@ -187,7 +187,7 @@ TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
         vectorMultiplyByConstant (expected.data(), decibelsToGain (-3.0f), expected.data(), m);
 
         for (int i = 0; i < m; ++i)
-            EXPECT_TRUE (sameBits (data->channels[0][i], expected[static_cast<size_t> (i)])) << i << ": " << data->channels[0][i];
+            EXPECT_TRUE (bitIdentical (data->channels[0][i], expected[static_cast<size_t> (i)])) << i << ": " << data->channels[0][i];
 
         // The silent second channel of a mono file takes no memory.
         EXPECT_EQ (data->channels[1], nullptr);

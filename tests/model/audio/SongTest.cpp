@@ -47,9 +47,9 @@ TEST (GainLaw, DecibelsToGainAndTheSilenceOfPlayback)
 
 namespace
 {
-constexpr double testRate = 8000.0;
+using testsound::beat;
+using testsound::testRate;
 constexpr int testBpm = 120;
-constexpr int beat = 4000;   // samples per beat at 120 bpm and 8000 Hz
 constexpr int bar = 4 * beat;
 
 /** (1 - i/N)^2 as the renderer works it out. */

@@ -1,6 +1,7 @@
 #include "platform/video/LinuxVideoComponent.h"
 
 #include "support/MediaFixtures.h"
+#include "support/MessageLoop.h"
 #include "support/NamedPipe.h"
 #include "support/VideoFixtures.h"
 
@@ -13,26 +14,6 @@ namespace
 using testmedia::CountingVideo;
 
 const CountingVideo& countingH264() { return testmedia::countingVideos()[0]; }
-
-/** Runs the message loop until `condition` holds, for at most `timeoutMs`. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
-void pumpFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 /** Records the playback reports with the position each one saw. */
 struct ReportLog
@@ -147,7 +128,7 @@ TEST (LinuxVideoComponent, LoadOpensOrSaysWhyAndAlwaysClosesThePreviousVideo)
         EXPECT_EQ (video.getPlayPosition(), 0.0);
     }
 
-    pumpFor (50);
+    pumpMessages (50);
     EXPECT_TRUE (log.events.empty());
     EXPECT_FALSE (pipe.wasOpenedForReading());
 
@@ -207,7 +188,7 @@ TEST (LinuxVideoComponent, PlayingToTheEndReportsStartedThenStoppedAtPositionZer
             EXPECT_EQ (shownCounter (video), 0);
         }
 
-        pumpFor (50);
+        pumpMessages (50);
         EXPECT_EQ (log.events.size(), 2u);
     }
 }
@@ -270,7 +251,7 @@ TEST (LinuxVideoComponent, StopPausesWhereItIsAndEachChangeIsReportedOnce)
     const auto paused = video.getPlayPosition();
     EXPECT_GT (paused, 0.1);
     EXPECT_LT (paused, 2.0);
-    pumpFor (100);
+    pumpMessages (100);
     EXPECT_EQ (video.getPlayPosition(), paused);
 
     // The picture shown is the one at the paused position.
@@ -281,7 +262,7 @@ TEST (LinuxVideoComponent, StopPausesWhereItIsAndEachChangeIsReportedOnce)
     video.play();
     ASSERT_TRUE (pumpUntil ([&] { return video.getPlayPosition() > paused + 0.05; }));
     video.stop();
-    pumpFor (20);
+    pumpMessages (20);
 
     EXPECT_EQ (log.events, (std::vector<std::string> { "started", "stopped", "started", "stopped" }));
     EXPECT_EQ (log.playingFlags, (std::vector<bool> { true, false, true, false }));
@@ -460,7 +441,7 @@ TEST (LinuxVideoComponent, ClosingReplacingOrDeletingWhilePlayingStopsCleanly)
         ASSERT_TRUE (pumpUntil ([&] { return ! events.empty() && video->getPresentedFrameCount() > 2; }));
 
         c.action (video);
-        pumpFor (100);
+        pumpMessages (100);
 
         EXPECT_EQ (events, c.expectedEvents);
         if (video != nullptr)
@@ -479,7 +460,7 @@ TEST (LinuxVideoComponent, ClosingReplacingOrDeletingWhilePlayingStopsCleanly)
         ASSERT_TRUE (video.load (urlOf (first)).wasOk());
         video.play();
     }
-    pumpFor (50);
+    pumpMessages (50);
     EXPECT_FALSE (reported);
 }
 
@@ -536,7 +517,7 @@ TEST (LinuxVideoComponent, FramesAreMadeAtThePicturesSizeAndPaintedAsTheyAre)
     }
     ASSERT_TRUE (pumpUntil ([&] { return video.getCurrentFrame().getBounds() == juce::Rectangle<int> (133, 100); }));
     video.stop();
-    pumpFor (20);
+    pumpMessages (20);
     paintAndCompare ({ 33, 0, 133, 100 });
 
     // Resized while paused: the picture on screen is made again, the same

@@ -15,11 +15,6 @@ namespace
 {
 using S = AssetLoadState;
 
-juce::File inStore (const juce::String& path)
-{
-    return CatalogueService::store().getChildFile (path);
-}
-
 std::pair<int, double> st (S state, double fraction)
 {
     return { static_cast<int> (state), fraction };
@@ -122,7 +117,7 @@ TEST (AssetDownloader, MissingFilesAreFetchedNewestQueuedFirst)
     missing.insert (missing.end(), { "FX_7/whoosh.wav", "FX_7/impact.flac", "FX_7/uplift.flac" });
 
     for (const auto& path : missing)
-        ASSERT_TRUE (inStore (path).deleteFile()) << path;
+        ASSERT_TRUE (CatalogueService::inStore (path).deleteFile()) << path;
 
     std::vector<std::string> expected;
     std::copy_if (queued.rbegin(), queued.rend(), std::back_inserter (expected),
@@ -141,7 +136,7 @@ TEST (AssetDownloader, MissingFilesAreFetchedNewestQueuedFirst)
     EXPECT_EQ (expected.back(), "1/kick.wav");
 
     for (const auto& path : expected)
-        EXPECT_TRUE (sameBytes (inStore (path), catalogue.servedFile (path))) << path;
+        EXPECT_TRUE (sameBytes (CatalogueService::inStore (path), catalogue.servedFile (path))) << path;
 
     const auto states = statesOf (run.delegate);
     ASSERT_EQ (states.size(), 15u + 3u);
@@ -167,7 +162,7 @@ TEST (AssetDownloader, ProgressCountsTheFilesAlreadyHandled)
     catalogue.fillStore();
 
     for (const auto* path : { "1/kick.wav", "2/cover.png", "sonic_logo_3.wav", "FX_7/whoosh.wav" })
-        inStore (path).deleteFile();
+        CatalogueService::inStore (path).deleteFile();
 
     CheckedManager run (catalogue);
     EXPECT_EQ (run.check.completePacks, 0);
@@ -191,7 +186,7 @@ TEST (AssetDownloader, AnAssetAnsweredWithAnErrorIsNotKeptAndOnlySamplesAreListe
 
     for (const auto* path : { "1/kick.wav", "2/cover.png", "FX_7/impact.flac", "sonic_logo_3.wav", "3/hats.flac" })
     {
-        inStore (path).deleteFile();
+        CatalogueService::inStore (path).deleteFile();
 
         if (juce::String (path) != "3/hats.flac")
             catalogue.service.script ({ { "path", std::string ("files/") + path }, { "status", 404 } });
@@ -209,17 +204,17 @@ TEST (AssetDownloader, AnAssetAnsweredWithAnErrorIsNotKeptAndOnlySamplesAreListe
     // An error page is never kept in place of an asset, so the next start
     // fetches it again; a sample's package is dropped, a cover is not needed.
     for (const auto* path : { "1/kick.wav", "sonic_logo_3.wav", "2/cover.png", "FX_7/impact.flac" })
-        EXPECT_FALSE (inStore (path).exists()) << path;
+        EXPECT_FALSE (CatalogueService::inStore (path).exists()) << path;
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2 }));
-    EXPECT_TRUE (sameBytes (inStore ("3/hats.flac"), catalogue.servedFile ("3/hats.flac")));
+    EXPECT_TRUE (sameBytes (CatalogueService::inStore ("3/hats.flac"), catalogue.servedFile ("3/hats.flac")));
 }
 
 TEST (AssetDownloader, AnEmptySampleIsFetchedAgainAndAnEmptyCoverIsNot)
 {
     CatalogueService catalogue;
     catalogue.fillStore();
-    inStore ("1/kick.wav").replaceWithText ({});
-    inStore ("2/cover.png").replaceWithText ({});
+    CatalogueService::inStore ("1/kick.wav").replaceWithText ({});
+    CatalogueService::inStore ("2/cover.png").replaceWithText ({});
 
     CheckedManager run (catalogue);
     EXPECT_TRUE (run.check.needsDownload);
@@ -229,8 +224,8 @@ TEST (AssetDownloader, AnEmptySampleIsFetchedAgainAndAnEmptyCoverIsNot)
     ASSERT_TRUE (run.delegate.waitForAssetsReady());
 
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "1/kick.wav" }));
-    EXPECT_TRUE (sameBytes (inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
-    EXPECT_EQ (inStore ("2/cover.png").getSize(), 0);
+    EXPECT_TRUE (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
+    EXPECT_EQ (CatalogueService::inStore ("2/cover.png").getSize(), 0);
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 2, 3 }));
 
     // Only package 1 had files queued; the other packs count from the check.
@@ -244,9 +239,9 @@ TEST (AssetDownloader, AFileThatCannotStartIsDroppedAndItsPackStaysIncomplete)
     catalogue.fillStore();
 
     // A folder where the file should go: it cannot be written.
-    inStore ("1/kick.wav").deleteFile();
-    ASSERT_TRUE (inStore ("1/kick.wav/in the way").createDirectory());
-    inStore ("2/snare.flac").deleteFile();
+    CatalogueService::inStore ("1/kick.wav").deleteFile();
+    ASSERT_TRUE (CatalogueService::inStore ("1/kick.wav/in the way").createDirectory());
+    CatalogueService::inStore ("2/snare.flac").deleteFile();
 
     CheckedManager run (catalogue);
     EXPECT_EQ (run.check.completePacks, 2);
@@ -259,7 +254,7 @@ TEST (AssetDownloader, AFileThatCannotStartIsDroppedAndItsPackStaysIncomplete)
     EXPECT_EQ (run.manager.downloader->countCompletePacks(), 1);
     EXPECT_EQ (run.manager.countCompletePacks(), 3);
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 2, 3 }));
-    EXPECT_TRUE (inStore ("1/kick.wav/in the way").isDirectory());
+    EXPECT_TRUE (CatalogueService::inStore ("1/kick.wav/in the way").isDirectory());
 }
 
 TEST (AssetDownloader, AnAddressAnswerThatCannotBeUsedMeansNoAddresses)
@@ -286,8 +281,8 @@ TEST (AssetDownloader, AnAddressAnswerThatCannotBeUsedMeansNoAddresses)
     {
         SCOPED_TRACE (c.name);
         catalogue.fillStore();
-        inStore ("1/kick.wav").deleteFile();
-        inStore ("FX_7/whoosh.wav").deleteFile();
+        CatalogueService::inStore ("1/kick.wav").deleteFile();
+        CatalogueService::inStore ("FX_7/whoosh.wav").deleteFile();
 
         CheckedManager run (catalogue);
         const auto requestsBefore = catalogue.fileRequests().size();
@@ -332,7 +327,7 @@ TEST (AssetDownloader, DownloadsPreparedOnAWorkerStartOnTheMessageThread)
     for (int round = 1; round <= 3; ++round)
     {
         SCOPED_TRACE (round);
-        inStore ("2/cover.png").deleteFile();
+        CatalogueService::inStore ("2/cover.png").deleteFile();
         const auto requestsBefore = catalogue.fileRequests().size();
 
         RecordingDelegate delegate;
@@ -359,7 +354,7 @@ TEST (AssetDownloader, DownloadsPreparedOnAWorkerStartOnTheMessageThread)
         pumpMessages (20);
         EXPECT_EQ (delegate.getNumAssetsReady(), 1);
         EXPECT_EQ (catalogue.fileRequests().size(), requestsBefore + 1);
-        EXPECT_TRUE (sameBytes (inStore ("2/cover.png"), catalogue.servedFile ("2/cover.png")));
+        EXPECT_TRUE (sameBytes (CatalogueService::inStore ("2/cover.png"), catalogue.servedFile ("2/cover.png")));
         EXPECT_FALSE (manager.downloader->isRunning());
         EXPECT_EQ (manager.downloader->getNumQueued(), 0);
     }
@@ -371,7 +366,7 @@ TEST (AssetDownloader, SkipDuringASlowDownloadEndsThePassOnce)
     catalogue.fillStore();
 
     for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
-        inStore (path).deleteFile();
+        CatalogueService::inStore (path).deleteFile();
 
     // The first file fetched sends a little, then stalls.
     catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "partial", 2000 }, { "stall", 5 } });
@@ -398,7 +393,7 @@ TEST (AssetDownloader, SkipDuringASlowDownloadEndsThePassOnce)
     EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
     EXPECT_TRUE (run.delegate.getLastFailures().empty());
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "FX_7/whoosh.wav" }));
-    EXPECT_FALSE (inStore ("FX_7/whoosh.wav").exists()) << "the partial file is gone";
+    EXPECT_FALSE (CatalogueService::inStore ("FX_7/whoosh.wav").exists()) << "the partial file is gone";
     EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 3 }));
 
     // The next start finds the skipped files missing again.
@@ -411,8 +406,8 @@ TEST (AssetDownloader, AFileInFlightTakesItsPlaceInTheStoreOnlyWhenComplete)
 {
     CatalogueService catalogue;
     catalogue.fillStore();
-    inStore ("FX_7/whoosh.wav").deleteFile();
-    const auto folder = inStore ("FX_7");
+    CatalogueService::inStore ("FX_7/whoosh.wav").deleteFile();
+    const auto folder = CatalogueService::inStore ("FX_7");
     const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size();
 
     catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "partial", 2000 }, { "stall", 5 } });
@@ -435,7 +430,7 @@ TEST (AssetDownloader, AFileInFlightTakesItsPlaceInTheStoreOnlyWhenComplete)
 
     // Were the program to die now, the next start must find the file missing,
     // not a truncated one that counts as present.
-    EXPECT_FALSE (inStore ("FX_7/whoosh.wav").exists());
+    EXPECT_FALSE (CatalogueService::inStore ("FX_7/whoosh.wav").exists());
 
     run.manager.downloader->cancel();
     pumpMessages (100);
@@ -447,7 +442,7 @@ TEST (AssetDownloader, AFileInFlightTakesItsPlaceInTheStoreOnlyWhenComplete)
     EXPECT_TRUE (next.check.needsDownload);
     next.manager.downloadAssets();
     ASSERT_TRUE (next.delegate.waitForAssetsReady());
-    EXPECT_TRUE (sameBytes (inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav")));
+    EXPECT_TRUE (sameBytes (CatalogueService::inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav")));
 }
 
 TEST (AssetDownloader, ACompletionPostedBeforeSkipDoesNothing)
@@ -456,14 +451,14 @@ TEST (AssetDownloader, ACompletionPostedBeforeSkipDoesNothing)
     catalogue.fillStore();
 
     for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
-        inStore (path).deleteFile();
+        CatalogueService::inStore (path).deleteFile();
 
     CheckedManager run (catalogue);
 
     // The first file starts here, on the message thread; the loop does not
     // run until after the Skip, so its completion is still waiting then.
     run.manager.downloadAssets();
-    ASSERT_TRUE (waitForFileSize (inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav").getSize()));
+    ASSERT_TRUE (waitForFileSize (CatalogueService::inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav").getSize()));
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
 
     run.manager.downloader->cancel();
@@ -473,7 +468,7 @@ TEST (AssetDownloader, ACompletionPostedBeforeSkipDoesNothing)
                                                                                st (S::Ready, 1.0), st (S::Ready, 1.0) }));
     EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "FX_7/whoosh.wav" }));
-    EXPECT_TRUE (sameBytes (inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav")))
+    EXPECT_TRUE (sameBytes (CatalogueService::inStore ("FX_7/whoosh.wav"), catalogue.servedFile ("FX_7/whoosh.wav")))
         << "a transfer that completed before the Skip keeps its file";
     EXPECT_EQ (run.manager.downloader->countCompletePacks(), 0) << "no count is lowered after the Skip";
 }
@@ -497,7 +492,7 @@ TEST (AssetDownloader, AnIncompleteTransferLeavesNoFileAndIsFetchedAgain)
     {
         SCOPED_TRACE (c.name);
         catalogue.fillStore();
-        inStore ("2/snare.flac").deleteFile();
+        CatalogueService::inStore ("2/snare.flac").deleteFile();
 
         auto script = c.script;
         script["path"] = "files/2/snare.flac";
@@ -508,7 +503,7 @@ TEST (AssetDownloader, AnIncompleteTransferLeavesNoFileAndIsFetchedAgain)
             run.manager.downloadAssets();
             ASSERT_TRUE (run.delegate.waitForAssetsReady());
 
-            EXPECT_FALSE (inStore ("2/snare.flac").exists());
+            EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
             EXPECT_EQ (run.delegate.getLastFailures().size(), c.listed ? 1u : 0u);
             EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 3 }));
         }
@@ -518,7 +513,7 @@ TEST (AssetDownloader, AnIncompleteTransferLeavesNoFileAndIsFetchedAgain)
         again.manager.downloadAssets();
         ASSERT_TRUE (again.delegate.waitForAssetsReady());
 
-        EXPECT_TRUE (sameBytes (inStore ("2/snare.flac"), catalogue.servedFile ("2/snare.flac")));
+        EXPECT_TRUE (sameBytes (CatalogueService::inStore ("2/snare.flac"), catalogue.servedFile ("2/snare.flac")));
         EXPECT_EQ (packageIdsOf (again.manager), (std::vector<int> { 1, 2, 3 }));
     }
 }
@@ -527,7 +522,7 @@ TEST (AssetDownloader, DestroyingTheManagerMidDownloadStopsTheTransferAndItsFile
 {
     CatalogueService catalogue;
     catalogue.fillStore();
-    inStore ("1/kick.wav").deleteFile();
+    CatalogueService::inStore ("1/kick.wav").deleteFile();
     catalogue.service.script ({ { "path", "files/1/kick.wav" }, { "partial", 3000 }, { "stall", 5 } });
 
     RecordingDelegate delegate;
@@ -542,7 +537,7 @@ TEST (AssetDownloader, DestroyingTheManagerMidDownloadStopsTheTransferAndItsFile
     }
 
     pumpMessages (200);
-    EXPECT_FALSE (inStore ("1/kick.wav").exists());
+    EXPECT_FALSE (CatalogueService::inStore ("1/kick.wav").exists());
     EXPECT_EQ (delegate.getNumAssetsReady(), 0);
 }
 
@@ -617,7 +612,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
     catalogue.fillStore();
 
     for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
-        inStore (path).deleteFile();
+        CatalogueService::inStore (path).deleteFile();
 
     // The first file fetched: the service says nothing for a long while.
     catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });
@@ -652,7 +647,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
 
     pumpMessages (300);
     EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
-    EXPECT_FALSE (inStore ("FX_7/whoosh.wav").exists());
+    EXPECT_FALSE (CatalogueService::inStore ("FX_7/whoosh.wav").exists());
     EXPECT_EQ (catalogue.fileRequests(), (std::vector<std::string> { "FX_7/whoosh.wav" }));
 }
 
@@ -673,8 +668,8 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
     {
         SCOPED_TRACE (c.name);
         catalogue.fillStore();
-        inStore ("1/kick.wav").deleteFile();
-        inStore ("2/snare.flac").deleteFile();
+        CatalogueService::inStore ("1/kick.wav").deleteFile();
+        CatalogueService::inStore ("2/snare.flac").deleteFile();
 
         auto script = c.script;
         script["path"] = "files/2/snare.flac";
@@ -690,8 +685,8 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
         // gone on; the pass then goes on with the next file.
         EXPECT_LT (msSince (started), 4000);
         EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "snare.flac" }));
-        EXPECT_FALSE (inStore ("2/snare.flac").exists());
-        EXPECT_TRUE (sameBytes (inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
+        EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
+        EXPECT_TRUE (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
         EXPECT_TRUE (partFilesInStore().empty());
         EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 3 }));
         EXPECT_EQ (run.manager.countCompletePacks(), 3) << "the pack with the silent file stays incomplete";
@@ -805,7 +800,7 @@ TEST (AssetDownloader, NamesUpTo249BytesAreStoredAndLongerOnesAreRefusedWithAnAl
         if (storable)
         {
             EXPECT_TRUE (run.alert.getReports().empty());
-            EXPECT_TRUE (sameBytes (inStore ("1/" + juce::String (name)), catalogue.servedFile ("1/kick.wav")));
+            EXPECT_TRUE (sameBytes (CatalogueService::inStore ("1/" + juce::String (name)), catalogue.servedFile ("1/kick.wav")));
             EXPECT_EQ (run.manager.packages->front().samples.front()->name, name);
         }
         else

@@ -138,12 +138,6 @@ namespace
 {
 const int readyState = static_cast<int> (AssetLoadState::Ready);
 
-/** The store file at that path (under the store's root). */
-juce::File inStore (const juce::String& path)
-{
-    return CatalogueService::store().getChildFile (path);
-}
-
 void removeSamplesOf (nlohmann::json& catalogue, int packageId)
 {
     auto& samples = catalogue["samples"];
@@ -205,13 +199,13 @@ TEST (CatalogueCheck, CountsCompletePacksAndNotesMissingFiles)
     } cases[] = {
         { "empty store", false, {}, 0, true },
         { "every file present", true, {}, 4, false },
-        { "zero-length sample", true, [] (CatalogueService&) { inStore ("1/kick.wav").replaceWithText ({}); }, 3, true },
-        { "missing cover", true, [] (CatalogueService&) { inStore ("2/cover.png").deleteFile(); }, 3, true },
-        { "missing preview", true, [] (CatalogueService&) { inStore ("1/preview.flac").deleteFile(); }, 3, true },
-        { "missing sonic logo in the root", true, [] (CatalogueService&) { inStore ("sonic_logo_3.wav").deleteFile(); }, 3, true },
+        { "zero-length sample", true, [] (CatalogueService&) { CatalogueService::inStore ("1/kick.wav").replaceWithText ({}); }, 3, true },
+        { "missing cover", true, [] (CatalogueService&) { CatalogueService::inStore ("2/cover.png").deleteFile(); }, 3, true },
+        { "missing preview", true, [] (CatalogueService&) { CatalogueService::inStore ("1/preview.flac").deleteFile(); }, 3, true },
+        { "missing sonic logo in the root", true, [] (CatalogueService&) { CatalogueService::inStore ("sonic_logo_3.wav").deleteFile(); }, 3, true },
         { "sonic logo in its package's folder only", true,
-          [] (CatalogueService&) { inStore ("sonic_logo_1.wav").moveFileTo (inStore ("1/sonic_logo_1.wav")); }, 3, true },
-        { "missing effect sample", true, [] (CatalogueService&) { inStore ("FX_7/impact.flac").deleteFile(); }, 3, true },
+          [] (CatalogueService&) { CatalogueService::inStore ("sonic_logo_1.wav").moveFileTo (CatalogueService::inStore ("1/sonic_logo_1.wav")); }, 3, true },
+        { "missing effect sample", true, [] (CatalogueService&) { CatalogueService::inStore ("FX_7/impact.flac").deleteFile(); }, 3, true },
         { "effect pack without samples, empty store", false,
           [] (CatalogueService& c) { c.editCatalogue ([] (nlohmann::json& j) { j["fxSamples"] = nlohmann::json::array(); }); }, 1, true },
         { "package without preview or cover names", true,
@@ -222,8 +216,8 @@ TEST (CatalogueCheck, CountsCompletePacksAndNotesMissingFiles)
                                    packageIn (j, 1)["preview"] = "";
                                    packageIn (j, 1)["imageName"] = nullptr;
                                });
-              inStore ("1/preview.flac").deleteFile();
-              inStore ("1/cover.png").deleteFile();
+              CatalogueService::inStore ("1/preview.flac").deleteFile();
+              CatalogueService::inStore ("1/cover.png").deleteFile();
           },
           4, false },
     };
@@ -262,7 +256,7 @@ TEST (CatalogueCheck, CountsCompletePacksAndNotesMissingFiles)
 
         // Looking into a pack's folder makes it.
         for (const auto* folder : { "1", "2", "3" })
-            EXPECT_TRUE (inStore (folder).isDirectory()) << folder;
+            EXPECT_TRUE (CatalogueService::inStore (folder).isDirectory()) << folder;
     }
 }
 
@@ -378,13 +372,13 @@ TEST (CatalogueCheck, UnreadableDocumentsAreReportedOnTheWorkerInsteadOfEndingTh
 TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudioAndReportsEveryOtherDrop)
 {
     CatalogueService catalogue;
-    const auto junk = [] (const char* path) { return [path] (CatalogueService&) { inStore (path).replaceWithText ("not audio"); }; };
+    const auto junk = [] (const char* path) { return [path] (CatalogueService&) { CatalogueService::inStore (path).replaceWithText ("not audio"); }; };
     const auto lying = [] (const char* path, uint32_t claimedBytes)
     {
         return [path, claimedBytes] (CatalogueService&)
         {
-            ASSERT_TRUE (testsound::writeWav (inStore (path), 16000.0, 2, 4096, [] (int, int64_t) { return 0.25f; }, 16));
-            ASSERT_TRUE (testsound::patchWavDataLength (inStore (path), claimedBytes));
+            ASSERT_TRUE (testsound::writeWav (CatalogueService::inStore (path), 16000.0, 2, 4096, [] (int, int64_t) { return 0.25f; }, 16));
+            ASSERT_TRUE (testsound::patchWavDataLength (CatalogueService::inStore (path), claimedBytes));
         };
     };
     const auto editSample = [] (int id, std::function<void (nlohmann::json&)> edit)
@@ -425,7 +419,7 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudioAndReportsEve
           [] (CatalogueService& c)
           {
               c.editCatalogue ([] (nlohmann::json& j) { packageIn (j, 1)["preview"] = ""; });
-              inStore ("1/preview.flac").deleteFile();
+              CatalogueService::inStore ("1/preview.flac").deleteFile();
           },
           { 1, 2, 3 }, {}, {}, {}, {} },
         { "corrupt sample", junk ("2/snare.flac"), { 1, 3 }, { "2/snare.flac" }, { "2/kick.wav" }, { "snare.flac" },
@@ -439,26 +433,26 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudioAndReportsEve
           },
           { 1, 3 }, { "2/kick.wav", "2/hats.flac" }, { "2/snare.flac" }, { "kick.wav", "hats.flac" },
           { "Package : 2 / not a sound file : kick.wav ; not a sound file : hats.flac" } },
-        { "empty sample", [] (CatalogueService&) { inStore ("3/kick.wav").replaceWithText ({}); }, { 1, 2 }, { "3/kick.wav" }, {},
+        { "empty sample", [] (CatalogueService&) { CatalogueService::inStore ("3/kick.wav").replaceWithText ({}); }, { 1, 2 }, { "3/kick.wav" }, {},
           { "kick.wav" }, { "Package : 3 / not a sound file : kick.wav" } },
         { "sample claiming 2 GB", lying ("1/kick.wav", 0x7ffffffcu), { 2, 3 }, { "1/kick.wav" }, { "1/snare.flac" }, { "kick.wav" },
           { "Package : 1 / states more samples than the file holds : kick.wav" } },
         { "sample claiming 4 GB", lying ("3/fill.wav", 0xfffffffcu), { 1, 2 }, { "3/fill.wav" }, {}, { "fill.wav" },
           { "Package : 3 / states more samples than the file holds : fill.wav" } },
-        { "missing sample", [] (CatalogueService&) { inStore ("3/hats.flac").deleteFile(); }, { 1, 2 }, {},
+        { "missing sample", [] (CatalogueService&) { CatalogueService::inStore ("3/hats.flac").deleteFile(); }, { 1, 2 }, {},
           { "3/kick.wav", "3/preview.flac", "3/cover.png", "sonic_logo_3.wav" }, {}, {} },
         { "corrupt sonic logo", junk ("sonic_logo_1.wav"), { 2, 3 }, { "sonic_logo_1.wav" }, { "1/kick.wav" }, { "sonic_logo_1.wav" },
           { "Package : 1 / not a sound file : sonic_logo_1.wav" } },
         { "corrupt preview", junk ("2/preview.flac"), { 1, 3 }, { "2/preview.flac" }, {}, { "preview.flac" },
           { "Package : 2 / not a sound file : preview.flac" } },
-        { "missing cover", [] (CatalogueService&) { inStore ("1/cover.png").deleteFile(); }, { 1, 2, 3 }, {}, {}, {}, {} },
-        { "stale WAV beside its FLAC", [] (CatalogueService&) { inStore ("1/kick.wav").copyFileTo (inStore ("1/bass.wav")); },
+        { "missing cover", [] (CatalogueService&) { CatalogueService::inStore ("1/cover.png").deleteFile(); }, { 1, 2, 3 }, {}, {}, {}, {} },
+        { "stale WAV beside its FLAC", [] (CatalogueService&) { CatalogueService::inStore ("1/kick.wav").copyFileTo (CatalogueService::inStore ("1/bass.wav")); },
           { 1, 2, 3 }, { "1/bass.wav" }, { "1/bass.flac", "1/kick.wav" }, {}, {} },
         { "every package fails",
           [] (CatalogueService&)
           {
               for (const auto* logo : { "sonic_logo_1.wav", "sonic_logo_2.wav", "sonic_logo_3.wav" })
-                  inStore (logo).deleteFile();
+                  CatalogueService::inStore (logo).deleteFile();
           },
           {}, {}, { "1/kick.wav" }, {}, {} },
     };
@@ -499,10 +493,10 @@ TEST (AssetValidation, KeepsOnlyThePackagesWhoseFilesAllOpenAsAudioAndReportsEve
         }
 
         for (const auto* path : c.deleted)
-            EXPECT_FALSE (inStore (path).exists()) << path;
+            EXPECT_FALSE (CatalogueService::inStore (path).exists()) << path;
 
         for (const auto* path : c.untouched)
-            EXPECT_TRUE (inStore (path).existsAsFile()) << path;
+            EXPECT_TRUE (CatalogueService::inStore (path).existsAsFile()) << path;
     }
 }
 
@@ -523,14 +517,14 @@ TEST (AssetValidation, AStoredFileThatIsNoSoundIsFetchedAgainByTheNextPass)
         { "a 200 answer that is not audio",
           [] (CatalogueService& c)
           {
-              inStore ("2/snare.flac").deleteFile();
+              CatalogueService::inStore ("2/snare.flac").deleteFile();
               c.service.script ({ { "path", "files/2/snare.flac" }, { "body", "<html>Moved</html>" } });
           },
           {}, { "snare.flac" }, { "2/snare.flac" } },
         { "a 200 answer whose header claims 2 GB",
           [] (CatalogueService& c)
           {
-              inStore ("1/kick.wav").deleteFile();
+              CatalogueService::inStore ("1/kick.wav").deleteFile();
               ASSERT_TRUE (testsound::patchWavDataLength (c.servedFile ("1/kick.wav"), 0x7ffffffcu));
           },
           [&realKick] (CatalogueService& c) { ASSERT_TRUE (realKick.copyFileTo (c.servedFile ("1/kick.wav"))); },
@@ -538,8 +532,8 @@ TEST (AssetValidation, AStoredFileThatIsNoSoundIsFetchedAgainByTheNextPass)
         { "two 16-byte files in the store that are not audio",
           [] (CatalogueService&)
           {
-              inStore ("2/kick.wav").replaceWithText ("sixteen bytes!!!");
-              inStore ("2/hats.flac").replaceWithText ("sixteen bytes!!!");
+              CatalogueService::inStore ("2/kick.wav").replaceWithText ("sixteen bytes!!!");
+              CatalogueService::inStore ("2/hats.flac").replaceWithText ("sixteen bytes!!!");
           },
           {}, { "kick.wav", "hats.flac" }, { "2/hats.flac", "2/kick.wav" } },
     };
@@ -584,7 +578,7 @@ TEST (AssetValidation, PreparesTheKeptPackagesTagsCoversAndBrands)
 {
     CatalogueService catalogue;
     catalogue.fillStore();
-    inStore ("2/snare.flac").replaceWithText ("not audio");
+    CatalogueService::inStore ("2/snare.flac").replaceWithText ("not audio");
 
     RecordingDelegate delegate;
     AssetManager manager (&catalogue.server, nullptr);
@@ -600,7 +594,7 @@ TEST (AssetValidation, PreparesTheKeptPackagesTagsCoversAndBrands)
     for (const auto* sample : { first.samples[0], first.samples[1], first.sonicLogo.get(), first.preview.get() })
     {
         SCOPED_TRACE (sample->name);
-        const auto file = inStore ((sample->packId > 0 ? juce::String (sample->packId) + "/" : juce::String()) + sample->name);
+        const auto file = CatalogueService::inStore ((sample->packId > 0 ? juce::String (sample->packId) + "/" : juce::String()) + sample->name);
         const std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (sample->localPath, file.getFullPathName().toStdString());
@@ -829,13 +823,13 @@ TEST (AssetManagerStates, EachPassReportsItsSequenceAndEndsInOneAssetsReady)
         { "two files missing",
           []
           {
-              inStore ("3/kick.wav").deleteFile();
-              inStore ("1/lead.flac").deleteFile();
+              CatalogueService::inStore ("3/kick.wav").deleteFile();
+              CatalogueService::inStore ("1/lead.flac").deleteFile();
           },
           { st (S::PreparingDownload, 1.0), st (S::Downloading, 0.0), st (S::Downloading, 0.5), st (S::Ready, 1.0),
             st (S::Ready, 1.0) } },
         { "only an empty cover missing: nothing to queue",
-          [] { inStore ("2/cover.png").replaceWithText ({}); },
+          [] { CatalogueService::inStore ("2/cover.png").replaceWithText ({}); },
           { st (S::PreparingDownload, 1.0), st (S::Ready, 1.0), st (S::Ready, 1.0) } },
     };
 
@@ -926,8 +920,8 @@ TEST (AssetStoreLinks, APackageFolderLinkedOutsideChangesNothingThere)
         ASSERT_TRUE (outside.createDirectory());
         c.prepare();
 
-        ASSERT_TRUE (inStore ("1").deleteRecursively());
-        ASSERT_TRUE (outside.createSymbolicLink (inStore ("1"), true));
+        ASSERT_TRUE (CatalogueService::inStore ("1").deleteRecursively());
+        ASSERT_TRUE (outside.createSymbolicLink (CatalogueService::inStore ("1"), true));
         const auto before = snapshotOf (outside);
         const auto requestsBefore = catalogue.fileRequests().size();
 
@@ -937,7 +931,7 @@ TEST (AssetStoreLinks, APackageFolderLinkedOutsideChangesNothingThere)
         runPass (manager, delegate);
 
         EXPECT_EQ (snapshotOf (outside), before);
-        EXPECT_TRUE (inStore ("1").isSymbolicLink());
+        EXPECT_TRUE (CatalogueService::inStore ("1").isSymbolicLink());
         EXPECT_EQ (catalogue.fileRequests().size(), requestsBefore) << "nothing is fetched for a linked folder";
 
         // The package cannot be kept, and its files are reported.
@@ -979,8 +973,8 @@ TEST (AssetPasses, ASecondCallWhileADownloadRunsIsRefusedAndThePassEndsOnce)
 {
     CatalogueService catalogue;
     catalogue.fillStore();
-    inStore ("1/kick.wav").deleteFile();
-    inStore ("FX_7/whoosh.wav").deleteFile();
+    CatalogueService::inStore ("1/kick.wav").deleteFile();
+    CatalogueService::inStore ("FX_7/whoosh.wav").deleteFile();
 
     // The first file fetched keeps the download running.
     catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });

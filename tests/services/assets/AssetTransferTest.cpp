@@ -18,7 +18,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 /** Milliseconds since start. */
-long long msSince (Clock::time_point start)
+long long millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
 }
@@ -89,7 +89,7 @@ struct AssetTransferTest : public ::testing::Test
 };
 
 /** What the callbacks of one transfer reported, from the worker. */
-struct Reports
+struct TransferReports
 {
     AssetTransfer::ProgressCallback progress()
     {
@@ -160,7 +160,7 @@ TEST_F (AssetTransferTest, OnlyACompleteAnswerOfStatus200TakesTheTargetsPlace)
         if (! c.script.is_null())
             script (c.script);
 
-        Reports reports;
+        TransferReports reports;
         const auto address = c.fileAddress ? juce::URL (servedFile()).toString (false) : url();
         const auto started = Clock::now();
         ASSERT_TRUE (transfer.start (address, target, reports.progress(), reports.finished()));
@@ -170,7 +170,7 @@ TEST_F (AssetTransferTest, OnlyACompleteAnswerOfStatus200TakesTheTargetsPlace)
 
         // A silent service is given up after the time-out, well before it
         // would have answered.
-        EXPECT_LT (msSince (started), 3500);
+        EXPECT_LT (millisecondsSince (started), 3500);
         EXPECT_EQ (result->status, c.status);
         EXPECT_EQ (result->stored, c.stored);
         EXPECT_GE (reports.progressCalls.load(), 1);
@@ -209,7 +209,7 @@ TEST_F (AssetTransferTest, CancelOrDestructionEndsATransferAtOnceAndLeavesNoPart
         script (c.script);
         const auto requestsBefore = service.getRequests ("files/tone.bin").size();
 
-        Reports reports;
+        TransferReports reports;
         auto transfer = std::make_unique<AssetTransfer> (30000);
         ASSERT_TRUE (transfer->start (url(), target, reports.progress(), reports.finished()));
         service.waitForRequests ("files/tone.bin", requestsBefore + 1);
@@ -238,7 +238,7 @@ TEST_F (AssetTransferTest, CancelOrDestructionEndsATransferAtOnceAndLeavesNoPart
             EXPECT_FALSE (transfer->cancel()) << "nothing left to cancel";
         }
 
-        EXPECT_LT (msSince (stopped), 1000) << "it never waits for the service";
+        EXPECT_LT (millisecondsSince (stopped), 1000) << "it never waits for the service";
         EXPECT_EQ (namesIn (folder), juce::StringArray ("tone.bin"));
         EXPECT_EQ (target.loadFileAsString(), "earlier");
 
@@ -248,7 +248,7 @@ TEST_F (AssetTransferTest, CancelOrDestructionEndsATransferAtOnceAndLeavesNoPart
         if (transfer != nullptr)
         {
             // The worker goes on with the next file.
-            Reports next;
+            TransferReports next;
             ASSERT_TRUE (transfer->start (url(), target, next.progress(), next.finished()));
             const auto result = next.waitForResult();
             ASSERT_TRUE (result.has_value());
@@ -286,7 +286,7 @@ TEST_F (AssetTransferTest, WhatCannotBeStartedChangesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Reports reports;
+        TransferReports reports;
         EXPECT_FALSE (transfer.start (c.address, c.target, reports.progress(), reports.finished()));
         EXPECT_FALSE (transfer.isBusy());
         EXPECT_EQ (namesIn (folder), before);
@@ -296,7 +296,7 @@ TEST_F (AssetTransferTest, WhatCannotBeStartedChangesNothing)
     // One at a time: a second start while the first waits is refused, and
     // the first goes on.
     script ({ { "delay", 0.3 } });
-    Reports first, second;
+    TransferReports first, second;
     ASSERT_TRUE (transfer.start (url(), target, first.progress(), first.finished()));
     EXPECT_FALSE (transfer.start (url(), folder.getChildFile ("other.bin"), second.progress(), second.finished()));
 
@@ -321,7 +321,7 @@ TEST_F (AssetTransferTest, NeverWritesThroughALink)
     ASSERT_TRUE (victimOfTarget.createSymbolicLink (target, true));
 
     AssetTransfer transfer (5000);
-    Reports reports;
+    TransferReports reports;
     ASSERT_TRUE (transfer.start (url(), target, reports.progress(), reports.finished()));
     const auto result = reports.waitForResult();
     ASSERT_TRUE (result.has_value());

@@ -30,7 +30,7 @@ private:
     mode_t previous;
 };
 
-mode_t modeOf (const juce::File& file)
+mode_t modeBitsOf (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
@@ -80,7 +80,7 @@ TEST (AppFolders, TheProgramsOwnFoldersAreTheUsersOnlyWhateverTheUmask)
             for (const auto& folder : use.folders)
             {
                 ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
-                EXPECT_EQ (modeOf (folder), 0700u) << folder.getFullPathName();
+                EXPECT_EQ (modeBitsOf (folder), 0700u) << folder.getFullPathName();
             }
         }
     }
@@ -90,13 +90,13 @@ TEST (AppFolders, TheProgramsOwnFoldersAreTheUsersOnlyWhateverTheUmask)
         const ScopedUmask umask (0);
         const auto assets = platform::dataFolder().getChildFile ("Assets");
         ASSERT_TRUE (assets.createDirectory());
-        ASSERT_EQ (modeOf (platform::dataFolder()), 0777u);
+        ASSERT_EQ (modeBitsOf (platform::dataFolder()), 0777u);
 
         EXPECT_TRUE (ensureFolderExists (assets));
-        EXPECT_EQ (modeOf (assets), 0700u);
-        EXPECT_EQ (modeOf (platform::dataFolder()), 0777u) << "only the folder asked for is narrowed";
+        EXPECT_EQ (modeBitsOf (assets), 0700u);
+        EXPECT_EQ (modeBitsOf (platform::dataFolder()), 0777u) << "only the folder asked for is narrowed";
         EXPECT_TRUE (ensureFolderExists (platform::dataFolder()));
-        EXPECT_EQ (modeOf (platform::dataFolder()), 0700u);
+        EXPECT_EQ (modeBitsOf (platform::dataFolder()), 0700u);
     }
 }
 
@@ -111,7 +111,7 @@ TEST (AppFolders, AFolderThatIsNotTheUsersOwnIsLeftAsItIs)
     ASSERT_TRUE (shared.createSymbolicLink (link, true));
 
     EXPECT_TRUE (platform::makePrivateFolder (link));
-    EXPECT_EQ (modeOf (shared), 0755u);
+    EXPECT_EQ (modeBitsOf (shared), 0755u);
 
     // A file in the way is no folder.
     const auto file = dataHome().getChildFile ("plain");

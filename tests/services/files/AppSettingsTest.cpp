@@ -43,7 +43,7 @@ void writeSettingsFile (const std::vector<std::pair<juce::String, juce::String>>
     ASSERT_TRUE (file.save());
 }
 
-int modeOf (const juce::File& file)
+int permissionsOf (const juce::File& file)
 {
     struct stat info {};
     ::stat (file.getFullPathName().toRawUTF8(), &info);
@@ -176,12 +176,12 @@ TEST (AppSettings, FileLivesInTheConfigFolderReadableByItsOwnerOnly)
 
     EXPECT_EQ (settings.getFile(), settingsFile());
     ASSERT_TRUE (settingsFile().existsAsFile());
-    EXPECT_EQ (modeOf (settingsFile()), 0600);
-    EXPECT_EQ (modeOf (platform::configFolder()), 0700);
+    EXPECT_EQ (permissionsOf (settingsFile()), 0600);
+    EXPECT_EQ (permissionsOf (platform::configFolder()), 0700);
 
     // Each save replaces the file; the mode must hold after a later save too.
     settings.addRecentProject (juce::URL ("https://example.test/p"));
-    EXPECT_EQ (modeOf (settingsFile()), 0600);
+    EXPECT_EQ (permissionsOf (settingsFile()), 0600);
 
     // The framework's compressed form, not plain XML.
     juce::MemoryBlock bytes;

@@ -3,6 +3,7 @@
 #include "services/files/AppSettings.h"
 #include "services/files/LogFile.h"
 #include "support/LocalService.h"
+#include "support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,23 +19,6 @@ LocalService::Options twoUsers()
     LocalService::Options options;
     options.users.push_back ({ "bo@example.test", "second", { { "firstName", "Bo" }, { "isSuperUser", false } } });
     return options;
-}
-
-/** Pumps the message loop until the condition holds or timeoutMs passed. */
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 60000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
 }
 
 std::string fileText (const juce::File& file)

@@ -9,6 +9,7 @@
 #include "support/FakeVideoBackend.h"
 #include "support/Gallery.h"
 #include "support/MediaFixtures.h"
+#include "support/MessageLoop.h"
 #include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -48,25 +49,6 @@ struct RecordingPlayerDelegate final : public VideoPlayerComponentDelegate
 
     Calls calls;
 };
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
-void pumpFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 /** The player on a FakeVideoBackend at 1280 x 800, over a project of three
     sections (at beats 4, 8 and 16). */
@@ -290,7 +272,7 @@ TEST_F (VideoPlayerTest, TheTimerKeepsTheTimelineInStepExceptWhileDragged)
     timeline.startedDragging();
     timeline.setValue (7.0, juce::dontSendNotification);
     video->setPlayPosition (3.0);
-    pumpFor (60);
+    pumpMessages (60);
     EXPECT_EQ (slider().getValue(), 7.0);
     EXPECT_EQ (timeline.thumb.getX(), thumbAt (7.0));
 
@@ -542,7 +524,7 @@ TEST (VideoPlayerComponent, GalleryPictures)
     player.progress = 0.4;
     player.setBusy (true);
     player.toggleDebugView();
-    pumpFor (40);
+    pumpMessages (40);
     gallery::saveComponentOnPage ("VideoPlayerComponent-busy", player);
 
     // A new project without a video: the placeholder invites a drop.
@@ -552,7 +534,7 @@ TEST (VideoPlayerComponent, GalleryPictures)
     empty.loadVideo ({}, {});
     empty.rebuildSectionViews();
     empty.setTempo (120.0);
-    pumpFor (40);
+    pumpMessages (40);
     gallery::saveComponentOnPage ("VideoPlayerComponent-no-video", empty);
 
     // Portrait video from a phone: stored sideways, shown upright.
@@ -566,6 +548,6 @@ TEST (VideoPlayerComponent, GalleryPictures)
     ASSERT_TRUE (upright.hasVideo());
     upright.rebuildSectionViews();
     upright.setTempo (240.0);
-    pumpFor (40);
+    pumpMessages (40);
     gallery::saveComponentOnPage ("VideoPlayerComponent-portrait", upright);
 }

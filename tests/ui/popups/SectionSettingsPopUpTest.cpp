@@ -3,17 +3,13 @@
 #include "model/project/Section.h"
 
 #include "support/AppLook.h"
+#include "support/MessageLoop.h"
 #include "support/Gallery.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void pump()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 /** A pop-up for a section, recording every report in order. */
 struct SettingsProbe
 {
@@ -30,7 +26,7 @@ struct SettingsProbe
             // The controls follow the new type before the opener hears of it.
             calls.push_back ("type " + juce::String ((int) newType) + (popUp->reshuffleButton.isEnabled() ? " enabled" : " disabled"));
         };
-        pump();
+        pumpMessages (30);
     }
 
     Section section;
@@ -98,11 +94,11 @@ TEST (SectionSettingsPopUp, ToggleAndReshuffleReportTheirClicks)
     auto& popUp = *probe.popUp;
 
     popUp.brandToggle.triggerClick();
-    pump();
+    pumpMessages (30);
     popUp.brandToggle.triggerClick();
-    pump();
+    pumpMessages (30);
     popUp.reshuffleButton.triggerClick();
-    pump();
+    pumpMessages (30);
 
     EXPECT_EQ (probe.calls, (std::vector<juce::String> { "brand on", "brand off", "reshuffle" }));
 }

@@ -1,6 +1,7 @@
 #include "ui/popups/SnapshotPopUp.h"
 
 #include "support/AppLook.h"
+#include "support/MessageLoop.h"
 #include "support/Gallery.h"
 #include "support/MouseEvents.h"
 
@@ -8,17 +9,12 @@
 
 namespace
 {
-void pump()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
     for (const auto character : text)
     {
         editor.keyPressed (juce::KeyPress ((int) character, {}, character));
-        pump();
+        pumpMessages (30);
     }
 }
 } // namespace
@@ -61,7 +57,7 @@ TEST (SnapshotPopUp, NameIsReportedWhileTypedAndOnceMoreOnReturn)
     EXPECT_EQ (names, (std::vector<juce::String> { "a", "ab" }));
 
     popUp.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pump();
+    pumpMessages (30);
     EXPECT_EQ (names, (std::vector<juce::String> { "a", "ab", "ab" }));
 
     popUp.okButton.onClick();
@@ -93,7 +89,7 @@ TEST (SnapshotPopUp, WithoutCallbacksOnlyItsOwnStateChanges)
 
     EXPECT_NO_THROW (typeInto (popUp.nameEditor, "x"));
     EXPECT_NO_THROW (popUp.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_NO_THROW (pump());
+    EXPECT_NO_THROW (pumpMessages (30));
     EXPECT_NO_THROW (popUp.okButton.onClick());
     EXPECT_NO_THROW (popUp.statusButtons.setSelected (3));
     EXPECT_EQ (popUp.getName(), "x");

@@ -1,6 +1,7 @@
 #include "ui/popups/VolumePopUp.h"
 
 #include "support/AppLook.h"
+#include "support/MessageLoop.h"
 #include "support/Gallery.h"
 #include "support/MouseEvents.h"
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-void pump()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
 /** A volume pop-up on a gain, recording what it reports. */
 struct VolumeProbe
 {
@@ -23,7 +19,7 @@ struct VolumeProbe
         popUp->onVolumeChanged = [this] (float db) { changes.push_back (db); };
         popUp->onVolumeDragEnded = [this] { ++dragEnds; };
         popUp->setSize (300, 104);
-        pump();
+        pumpMessages (30);
     }
 
     float gain;
@@ -70,7 +66,7 @@ TEST (VolumePopUp, ArrowKeysStepSixDecibelsWithinTheRange)
         probe.changes.clear();
 
         EXPECT_TRUE (probe.popUp->keyPressed (juce::KeyPress (c.key)));
-        pump();
+        pumpMessages (30);
         EXPECT_FLOAT_EQ (probe.gain, c.end);
         EXPECT_EQ (probe.changes, c.reported ? std::vector<float> { c.end } : std::vector<float>());
         EXPECT_EQ (probe.dragEnds, 0);
@@ -83,11 +79,11 @@ TEST (VolumePopUp, MuteAndSpeakerSetSilenceAndFullLevelWithoutADragEnd)
     probe.changes.clear();
 
     probe.popUp->muteButton.onClick();
-    pump();
+    pumpMessages (30);
     EXPECT_EQ (probe.gain, -60.0f);
 
     probe.popUp->speakerButton.onClick();
-    pump();
+    pumpMessages (30);
     EXPECT_EQ (probe.gain, 0.0f);
     EXPECT_EQ (probe.changes, (std::vector<float> { -60.0f, 0.0f }));
     EXPECT_EQ (probe.dragEnds, 0);
@@ -113,7 +109,7 @@ TEST (VolumePopUp, OnlyReturnAndTheArrowsAreUsedAndNoOtherKeyChangesTheLevel)
     for (const auto& [key, used] : keys)
         EXPECT_EQ (probe.popUp->keyPressed (key), used) << key.getTextDescription();
 
-    pump();
+    pumpMessages (30);
     EXPECT_EQ (probe.gain, -30.0f);
     EXPECT_EQ (probe.changes, (std::vector<float> { -30.0f }));
 }
@@ -134,7 +130,7 @@ TEST (VolumePopUp, ADragWritesEveryStepAndEndsOnce)
     }
 
     slider.mouseUp (mouseEventAt (slider, { 10.0f, 20.0f }));
-    pump();
+    pumpMessages (30);
 
     EXPECT_GE (probe.changes.size(), 4u);
     EXPECT_LT (probe.gain, -50.0f);
