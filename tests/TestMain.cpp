@@ -101,7 +101,10 @@ private:
 };
 /** A private Xvfb (24 bits, 1280 x 1024 as xvfb-run gives unless the
     desktop asks for another size) for this process; DISPLAY points at it
-    while the object lives. Does nothing when Xvfb cannot be started: the
+    while the object lives. A desktop's server also offers 32-bit windows,
+    as a desktop's X server does: with them a window can be see-through
+    under a compositor, and shows black where it is left unpainted without
+    one. Does nothing when Xvfb cannot be started: the
     display tests then skip through prepareBareXServer(). */
 class PrivateXServer
 {
@@ -130,8 +133,13 @@ public:
             ::dup2 (devNull, 2);
             const auto fdText = std::to_string (fds[1]);
             const auto screen = std::to_string (desktop.screenWidth) + "x" + std::to_string (desktop.screenHeight) + "x24";
-            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
-                      "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
+            if (desktop.windowManager)
+                ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
+                          "-pixdepths", "1", "4", "8", "15", "16", "24", "32",
+                          "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
+            else
+                ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp", "-noreset", static_cast<char*> (nullptr));
             ::_exit (127);
         }
 

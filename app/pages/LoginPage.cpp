@@ -302,6 +302,11 @@ void LoginPage::globalFocusChanged (juce::Component* focusedComponent)
     if (focusedComponent == nullptr || ! focusedComponent->isParentOf (this) || ! isShowing())
         return;
 
+    placeCaret();
+}
+
+void LoginPage::placeCaret()
+{
     if (lastFocusedControl != nullptr && lastFocusedControl->isShowing() && lastFocusedControl->isEnabled())
         lastFocusedControl->grabKeyboardFocus();
     else

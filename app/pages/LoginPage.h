@@ -120,6 +120,11 @@ public:
         mail field holds text. */
     void focusFirstEmptyField();
 
+    /** Gives the keyboard focus back to the control that had it last, or
+        else to the first empty field. At once: keys that arrive next reach
+        it. */
+    void placeCaret();
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;

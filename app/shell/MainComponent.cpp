@@ -289,10 +289,13 @@ void MainComponent::onBoardingFinished (ProjectDataController*)
 
 void MainComponent::focusCurrentPage()
 {
-    // The sign-in page puts the caret back in its field itself once its
-    // parent takes the focus.
+    // The sign-in page's caret goes back at once: its own answer to the
+    // focus change comes later, after keys typed as the window took the
+    // focus.
     if (editorReady && playerPage->isShowing())
         playerPage->grabKeyboardFocus();
+    else if (loginPage != nullptr && loginPage->isShowing())
+        loginPage->placeCaret();
     else
         grabKeyboardFocus();
 }

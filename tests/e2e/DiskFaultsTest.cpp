@@ -108,5 +108,5 @@ TEST_P (DiskFaults, TheWriteFailsAndNothingIsLost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Disk, DiskFaults, ::testing::ValuesIn (diskfaults::cases),
-                          [] (const ::testing::TestParamInfo<diskfaults::Case>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<diskfaults::Case>& testInfo)
+                          { return std::string (testInfo.param.name); });

@@ -114,11 +114,14 @@ public:
 
     bool until (const std::function<bool()>& condition) { return shelltest::pumpUntil (condition, deadlineMs); }
 
-    /** Whether the X server's keyboard focus is in the program's main window. */
+    /** Whether the X server's keyboard focus is in the program's main
+        window: its own, not the window manager's frame around it, which
+        holds the focus a while as it brings a window back and takes the
+        keys typed meanwhile. */
     bool windowHasTheFocus()
     {
         const auto focused = desktop.inputFocus();
-        return focused > 1 && desktop.topLevelOf (focused) == desktop.topLevelOf (window);
+        return focused > 1 && desktop.isInside (focused, window);
     }
 
     void press (const KeyPress& key)
@@ -320,7 +323,7 @@ public:
         // As a person types once the caret shows in the field.
         clickCentreOf (*field);
 
-        if (! until ([&] { return field->hasKeyboardFocus (false) && desktop.topLevelOf (desktop.inputFocus()) == desktop.topLevelOf (XDesktop::windowOf (*dialog)); }))
+        if (! until ([&] { return field->hasKeyboardFocus (false) && desktop.isInside (desktop.inputFocus(), XDesktop::windowOf (*dialog)); }))
         {
             ADD_FAILURE() << "the file name field never got the focus";
             return false;
@@ -568,6 +571,18 @@ public:
         return true;
     }
 
+    /** Minimised, then brought back from the task bar. */
+    bool backFromBeingMinimised()
+    {
+        desktop.iconify (window);
+
+        if (! until ([this] { return desktop.isIconic (window) && ! desktop.isViewable (window); }))
+            return false;
+
+        desktop.activate (window);
+        return true;
+    }
+
     bool backByClickOnEmptyPage()
     {
         if (! focusAnotherProgram())
@@ -614,6 +629,7 @@ const Road roads[] = {
     { "a menu dismissed with a click outside", &Walk::dismissMenuWithAClickOutside, false, false },
     { "back from another program by a click on the title bar", &Walk::backByTitleBarClick, true, false },
     { "back from another program as Alt+Tab asks", &Walk::backByActivation, true, false },
+    { "back from being minimised", &Walk::backFromBeingMinimised, true, false },
     { "back from another program by a click on the page", &Walk::backByClickOnEmptyPage, false, true },
 };
 

@@ -42,7 +42,7 @@ void PrintTo (const ServiceFault& fault, std::ostream* out)
     *out << fault.name;
 }
 
-const char* const kick = "1/kick.wav";
+const char* const kickFile = "1/kick.wav";
 
 std::vector<ServiceFault> serviceFaults()
 {
@@ -72,14 +72,14 @@ std::vector<ServiceFault> serviceFaults()
         { "VersionCheckServerError", on ("api/latest_version", { { "status", 500 } }), Outcome::editor },
 
         // Asset files, while one package downloads.
-        { "AssetServerError", on ("files/1/kick.wav", { { "status", 500 } }), Outcome::editorWithFailures, 1, kick },
-        { "AssetBrokenOff", on ("files/1/kick.wav", { { "partial", 100 } }), Outcome::editorWithFailures, 1, kick },
-        { "AssetStalledMidTransfer", on ("files/1/kick.wav", { { "partial", 100 }, { "stall", 20 } }), Outcome::editorWithFailures, 1, kick, 3000, 1000 },
-        { "AssetStalledBeforeItsHeaders", on ("files/1/kick.wav", { { "delay", 20 } }), Outcome::editorWithFailures, 1, kick, 3000, 1000 },
+        { "AssetServerError", on ("files/1/kick.wav", { { "status", 500 } }), Outcome::editorWithFailures, 1, kickFile },
+        { "AssetBrokenOff", on ("files/1/kick.wav", { { "partial", 100 } }), Outcome::editorWithFailures, 1, kickFile },
+        { "AssetStalledMidTransfer", on ("files/1/kick.wav", { { "partial", 100 }, { "stall", 20 } }), Outcome::editorWithFailures, 1, kickFile, 3000, 1000 },
+        { "AssetStalledBeforeItsHeaders", on ("files/1/kick.wav", { { "delay", 20 } }), Outcome::editorWithFailures, 1, kickFile, 3000, 1000 },
         // A file that arrives whole but is no sound: validation deletes it,
         // names it with the failed transfers and drops its package.
-        { "AssetCorrupt", Json::array(), Outcome::editorWithFailures, 1, kick, 3000, 0, true },
-        { "AssetAddressesServerError", on ("api/v2/private/assets", { { "status", 500 } }), Outcome::editorWithFailures, 1, kick },
+        { "AssetCorrupt", Json::array(), Outcome::editorWithFailures, 1, kickFile, 3000, 0, true },
+        { "AssetAddressesServerError", on ("api/v2/private/assets", { { "status", 500 } }), Outcome::editorWithFailures, 1, kickFile },
     };
 }
 
@@ -222,5 +222,5 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
 }
 
 INSTANTIATE_TEST_SUITE_P (Service, EndToEndFaultsDisplay, ::testing::ValuesIn (serviceFaults()),
-                          [] (const ::testing::TestParamInfo<ServiceFault>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<ServiceFault>& testInfo)
+                          { return std::string (testInfo.param.name); });

@@ -192,6 +192,37 @@ XDesktop::WindowId XDesktop::topLevelOf (WindowId window)
     return found;
 }
 
+bool XDesktop::isInside (WindowId window, WindowId ancestor)
+{
+    auto* display = connection->display;
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    auto inside = false;
+
+    for (auto current = static_cast<Window> (window); current != 0 && current != connection->root;)
+    {
+        if (current == ancestor)
+        {
+            inside = true;
+            break;
+        }
+
+        Window rootOfTree = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, current, &rootOfTree, &parent, &children, &count) == 0)
+            break;
+
+        if (children != nullptr)
+            XFree (children);
+
+        current = parent;
+    }
+
+    XSetErrorHandler (previous);
+    return inside;
+}
+
 juce::Rectangle<int> XDesktop::screenBounds (WindowId window)
 {
     auto* display = connection->display;

@@ -61,6 +61,10 @@ public:
     /** Whether a compositing manager runs (it owns _NET_WM_CM_S0). */
     bool hasCompositor();
 
+    /** Whether the window is the ancestor or lies inside it (false for a
+        window that has gone). */
+    bool isInside (WindowId window, WindowId ancestor);
+
     /** Whether the window and all its ancestors are mapped. */
     bool isViewable (WindowId window);
 

@@ -338,12 +338,12 @@ TEST_F (LoginPageDisplay, WithoutABrowserTheLinksSaySoWithTheAddressAndTheProgra
         GTEST_SKIP() << "this system's chosen browser cannot be hidden";
 
     const shelltest::NoBrowser noBrowser;
-    const auto expectBox = [] (const char* page)
+    const auto expectBox = [] (const char* pagePath)
     {
         auto* box = messageboxes::waitFor (webPages::noBrowserTitle);
         ASSERT_NE (box, nullptr);
-        EXPECT_EQ (messageboxes::message (*box), webPages::noBrowserText (webPages::address (page)));
-        EXPECT_TRUE (messageboxes::message (*box).endsWith ("\n" + juce::String (Server::defaultBaseUrl()) + page));
+        EXPECT_EQ (messageboxes::message (*box), webPages::noBrowserText (webPages::address (pagePath)));
+        EXPECT_TRUE (messageboxes::message (*box).endsWith ("\n" + juce::String (Server::defaultBaseUrl()) + pagePath));
         messageboxes::closeAll();
     };
 

@@ -90,3 +90,31 @@ TEST (MainWindowDisplay, FillsTheScreenOfABareServer)
     EXPECT_EQ (placement.content, screen);
     EXPECT_EQ (placement.outer, placement.content);
 }
+
+// A fast typist starts the moment the new window shows as active: the mail,
+// Tab and the password all arrive where they were typed, none lost to the
+// window on its way to the field.
+TEST (MainWindowDesktopDisplay, KeysTypedAsTheWindowTakesTheFocusReachTheSignInForm)
+{
+    requireDesktop();
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.isOpen());
+
+    LocalService service;
+    Server server (service.getBaseUrl(), 2000);
+    MainComponent::Options options;
+    options.server = &server;
+    options.openAudioDevice = false;
+    JUCEVideoPlayerApplication::MainWindow window ("Velmora", options);
+    const auto id = XDesktop::windowOf (window);
+    auto& login = window.getMainComponent().getLoginPage();
+
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.isInside (desktop.inputFocus(), id); }, 60000));
+    desktop.type ("demo@velmora.local");
+    desktop.pressKey (juce::KeyPress (juce::KeyPress::tabKey));
+    desktop.type ("secret");
+
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return login.passwordEditor.getText() == "secret"; }, 60000))
+        << "the password field holds \"" << login.passwordEditor.getText() << "\"";
+    EXPECT_EQ (login.emailEditor.getText(), "demo@velmora.local");
+}

@@ -19,10 +19,10 @@
 
 namespace
 {
-constexpr double rate = 8000.0;
+constexpr double cacheRate = 8000.0;
 constexpr size_t bytesOf1000 = 1000 * sizeof (float);   // the same in both channels: kept once
 
-std::unique_ptr<Sample> dcSample (const juce::String& name, float value, int64_t frames = 1000, double fileRate = rate)
+std::unique_ptr<Sample> dcSample (const juce::String& name, float value, int64_t frames = 1000, double fileRate = cacheRate)
 {
     const auto file = testsound::scratchFile (name);
     EXPECT_TRUE (testsound::writeWav (file, fileRate, 2, frames, [value] (int, int64_t) { return value; }));
@@ -40,20 +40,20 @@ TEST (ResampledSampleCache, OneCopyForEachFileSongRateAndGain)
     ResampledSampleCache cache;
     auto sample = dcSample ("dc.wav", 0.5f);
 
-    const auto first = cache.find (*sample, rate);
+    const auto first = cache.find (*sample, cacheRate);
     ASSERT_NE (first, nullptr);
-    EXPECT_EQ (cache.find (*sample, rate), first);
-    EXPECT_EQ (cache.find (*sample, rate, ResampledSampleCache::keyFor (*sample, rate)), first);
+    EXPECT_EQ (cache.find (*sample, cacheRate), first);
+    EXPECT_EQ (cache.find (*sample, cacheRate, ResampledSampleCache::keyFor (*sample, cacheRate)), first);
     EXPECT_EQ (cache.size(), 1u);
     EXPECT_EQ (cache.getNumBytes(), bytesOf1000);
 
-    const auto faster = cache.find (*sample, 2 * rate);
+    const auto faster = cache.find (*sample, 2 * cacheRate);
     ASSERT_NE (faster, nullptr);
     EXPECT_NE (faster, first);
     EXPECT_EQ (faster->length, 2000);
 
     sample->gain = -6.0f;
-    const auto quieter = cache.find (*sample, rate);
+    const auto quieter = cache.find (*sample, cacheRate);
     ASSERT_NE (quieter, nullptr);
     EXPECT_NE (quieter, first);
     EXPECT_EQ (quieter->channels[1][10], 0.5f * decibelsToGain (-6.0f));
@@ -72,7 +72,7 @@ TEST (ResampledSampleCache, AFileTheCatalogueReplacedIsReadAgain)
 
     const auto rewrite = [] (const juce::File& file)
     {
-        ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
+        ASSERT_TRUE (testsound::writeWav (file, cacheRate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
     };
 
     const Case cases[] = {
@@ -81,7 +81,7 @@ TEST (ResampledSampleCache, AFileTheCatalogueReplacedIsReadAgain)
         { "replaced by another file", [] (const juce::File& file)
           {
               const auto other = testsound::scratchFile ("other.wav");
-              ASSERT_TRUE (testsound::writeWav (other, rate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
+              ASSERT_TRUE (testsound::writeWav (other, cacheRate, 2, 1000, [] (int, int64_t) { return 0.25f; }));
               ASSERT_TRUE (other.moveFileTo (file));
           },
           true },
@@ -95,11 +95,11 @@ TEST (ResampledSampleCache, AFileTheCatalogueReplacedIsReadAgain)
         SCOPED_TRACE (c.name);
         ResampledSampleCache cache;
         auto sample = dcSample ("dc.wav", 0.5f);
-        const auto before = cache.find (*sample, rate);
+        const auto before = cache.find (*sample, cacheRate);
         ASSERT_NE (before, nullptr);
 
         c.change (juce::File (sample->localPath));
-        const auto after = cache.find (*sample, rate);
+        const auto after = cache.find (*sample, cacheRate);
         ASSERT_NE (after, nullptr);
 
         EXPECT_EQ (after != before, c.readAgain);
@@ -112,10 +112,10 @@ TEST (ResampledSampleCache, KeepsTheMostRecentlyUsedWithinItsBudgetAndFindsWhatS
     ResampledSampleCache cache (2 * bytesOf1000 + 10);
     auto a = dcSample ("a.wav", 0.1f), b = dcSample ("b.wav", 0.2f), c = dcSample ("c.wav", 0.3f);
 
-    const std::weak_ptr<const ResampledSample> firstA = cache.find (*a, rate);
-    const std::weak_ptr<const ResampledSample> firstB = cache.find (*b, rate);
-    EXPECT_EQ (cache.find (*a, rate), firstA.lock());   // a is now the most recent
-    const std::weak_ptr<const ResampledSample> firstC = cache.find (*c, rate);
+    const std::weak_ptr<const ResampledSample> firstA = cache.find (*a, cacheRate);
+    const std::weak_ptr<const ResampledSample> firstB = cache.find (*b, cacheRate);
+    EXPECT_EQ (cache.find (*a, cacheRate), firstA.lock());   // a is now the most recent
+    const std::weak_ptr<const ResampledSample> firstC = cache.find (*c, cacheRate);
 
     EXPECT_TRUE (firstB.expired());
     EXPECT_FALSE (firstA.expired());
@@ -125,15 +125,15 @@ TEST (ResampledSampleCache, KeepsTheMostRecentlyUsedWithinItsBudgetAndFindsWhatS
 
     // Data a song holds outlives the cache's budget and is found again, not
     // read a second time.
-    const auto playing = cache.find (*a, rate);
+    const auto playing = cache.find (*a, cacheRate);
     cache.setBudget (0);
     EXPECT_EQ (cache.size(), 0u);
     EXPECT_EQ (cache.getNumBytes(), 0u);
     EXPECT_TRUE (firstC.expired());
-    EXPECT_EQ (cache.find (*a, rate), playing);
+    EXPECT_EQ (cache.find (*a, cacheRate), playing);
 
     cache.setBudget (ResampledSampleCache::defaultBudget);
-    EXPECT_EQ (cache.find (*a, rate), playing);
+    EXPECT_EQ (cache.find (*a, cacheRate), playing);
     EXPECT_EQ (cache.size(), 1u);
 
     cache.clear();
@@ -148,18 +148,18 @@ TEST (ResampledSampleCache, UnreadableSamplesAreNotRemembered)
     auto sample = std::make_unique<Sample> ("late.wav");
     sample->localPath = file.getFullPathName().toStdString();
     sample->lengthInSamples = 1000;
-    sample->sampleRate = rate;
+    sample->sampleRate = cacheRate;
 
-    EXPECT_EQ (cache.find (*sample, rate), nullptr);
+    EXPECT_EQ (cache.find (*sample, cacheRate), nullptr);
     EXPECT_EQ (cache.size(), 0u);
 
-    ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
-    const auto found = cache.find (*sample, rate);
+    ASSERT_TRUE (testsound::writeWav (file, cacheRate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
+    const auto found = cache.find (*sample, cacheRate);
     ASSERT_NE (found, nullptr);
     EXPECT_EQ (found->channels[0][0], 0.5f);
 
     sample->localPath = "late.wav";
-    EXPECT_EQ (cache.find (*sample, rate), nullptr);
+    EXPECT_EQ (cache.find (*sample, cacheRate), nullptr);
 }
 
 TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
@@ -170,19 +170,19 @@ TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
                              1.0f, -std::numeric_limits<float>::infinity(), 0.75f, -0.0f, 0.125f, -0.5f };
     constexpr int n = static_cast<int> (std::size (values));
     const auto file = testsound::scratchFile ("odd.wav");
-    ASSERT_TRUE (testsound::writeWav (file, rate, 1, n, [&values] (int, int64_t i) { return values[i]; }));
+    ASSERT_TRUE (testsound::writeWav (file, cacheRate, 1, n, [&values] (int, int64_t i) { return values[i]; }));
 
-    for (const double songRate : { rate, 2 * rate, 0.5 * rate, 0.7 * rate })
+    for (const double songRate : { cacheRate, 2 * cacheRate, 0.5 * cacheRate, 0.7 * cacheRate })
     {
         SCOPED_TRACE (songRate);
         const auto sample = testsound::sampleForFile (file, SampleType::event, -3.0f);
         const auto data = ResampledSampleCache::load (*sample, songRate);
         ASSERT_NE (data, nullptr);
 
-        const auto m = resampledLength (n, rate, songRate);
+        const auto m = resampledLength (n, cacheRate, songRate);
         ASSERT_EQ (data->length, m);
         std::vector<float> positions (static_cast<size_t> (m)), expected (static_cast<size_t> (m));
-        vectorRamp (0.0f, static_cast<float> (rate / songRate), positions.data(), m);
+        vectorRamp (0.0f, static_cast<float> (cacheRate / songRate), positions.data(), m);
         linearInterpolate (positions.data(), values, n, expected.data(), static_cast<uint64_t> (m));
         vectorMultiplyByConstant (expected.data(), decibelsToGain (-3.0f), expected.data(), m);
 
@@ -216,9 +216,9 @@ TEST (ResampledSampleCache, AChannelEqualToTheFirstOrSilentIsKeptOnce)
     {
         SCOPED_TRACE (c.name);
         const auto file = testsound::scratchFile ("sound.wav");
-        ASSERT_TRUE (testsound::writeWav (file, rate, c.channels, 1000, c.value));
+        ASSERT_TRUE (testsound::writeWav (file, cacheRate, c.channels, 1000, c.value));
 
-        for (const double songRate : { rate, 1.5 * rate })
+        for (const double songRate : { cacheRate, 1.5 * cacheRate })
         {
             const auto data = ResampledSampleCache::load (*testsound::sampleForFile (file, SampleType::event), songRate);
             ASSERT_NE (data, nullptr);
@@ -226,7 +226,7 @@ TEST (ResampledSampleCache, AChannelEqualToTheFirstOrSilentIsKeptOnce)
             EXPECT_EQ (data->channels[1] == data->channels[0], c.shared);
             EXPECT_EQ (data->channels[1] == nullptr, c.silent);
             EXPECT_EQ (data->getNumBytes(), (c.shared || c.silent ? 1 : 2) * m * sizeof (float));
-            EXPECT_EQ (data->channels[0][m - 1], c.value (0, static_cast<int64_t> (std::floor (static_cast<double> (m - 1) * rate / songRate))));
+            EXPECT_EQ (data->channels[0][m - 1], c.value (0, static_cast<int64_t> (std::floor (static_cast<double> (m - 1) * cacheRate / songRate))));
         }
     }
 }
@@ -256,7 +256,7 @@ TEST (ResampledSampleCache, ThreadsThatWantTheSameSamplesGetOneCopy)
                 for (size_t k = 0; k < samples.size(); ++k)
                 {
                     const auto index = (k + static_cast<size_t> (t) * 3) % samples.size();
-                    auto data = cache.find (*samples[index], rate);
+                    auto data = cache.find (*samples[index], cacheRate);
 
                     if (data == nullptr || (mine[index] != nullptr && data != mine[index]))
                         ADD_FAILURE() << "thread " << t << ", sample " << index;
@@ -293,8 +293,8 @@ TEST (ResampledSampleCache, SamplesReadAgainReuseTheMemoryOfThoseThatWentWithinT
     {
         SCOPED_TRACE (budget);
         ResampledSampleCache cache (budget);
-        auto first = cache.find (*a, rate);
-        auto second = cache.find (*b, rate);
+        auto first = cache.find (*a, cacheRate);
+        auto second = cache.find (*b, cacheRate);
         ASSERT_NE (first, nullptr);
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (cache.getSpareBytes(), budget >= readBuffer + 2 * bytesOf1000 ? readBuffer : 0u);
@@ -313,8 +313,8 @@ TEST (ResampledSampleCache, SamplesReadAgainReuseTheMemoryOfThoseThatWentWithinT
         EXPECT_EQ (cache.getSpareBytes(), spareWhilePlayed + 2 * bytesOf1000);
 
         // Read again into the same memory: nothing new is taken.
-        first = cache.find (*a, rate);
-        second = cache.find (*b, rate);
+        first = cache.find (*a, cacheRate);
+        second = cache.find (*b, cacheRate);
         EXPECT_EQ (cache.getSpareBytes(), readBuffer);
         EXPECT_EQ (std::vector<const float*> ({ first->channels[0], second->channels[0] }), before);
         EXPECT_EQ (first->channels[1][999], 0.1f);
@@ -330,7 +330,7 @@ TEST (ResampledSampleCache, ALengthItsFileCannotHoldIsReadAsFarAsTheBytesGo)
     {
         SCOPED_TRACE (claimedBytes);
         const auto file = testsound::scratchFile ("lying.wav");
-        ASSERT_TRUE (testsound::writeWav (file, rate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
+        ASSERT_TRUE (testsound::writeWav (file, cacheRate, 2, 1000, [] (int, int64_t) { return 0.5f; }));
         ASSERT_TRUE (testsound::patchWavDataLength (file, claimedBytes));
 
         const auto sample = testsound::sampleForFile (file, SampleType::event);
@@ -338,7 +338,7 @@ TEST (ResampledSampleCache, ALengthItsFileCannotHoldIsReadAsFarAsTheBytesGo)
 
         // Its 1000 frames, and at most the header's bytes taken as frames.
         ResampledSampleCache cache;
-        const auto data = cache.find (*sample, rate);
+        const auto data = cache.find (*sample, cacheRate);
         ASSERT_NE (data, nullptr);
         EXPECT_GE (data->length, 1000);
         EXPECT_LE (data->length, 1016);

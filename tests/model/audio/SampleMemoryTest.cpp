@@ -63,7 +63,9 @@ TEST (SampleMemory, KeepsWhatComesBackWithinItsLimitAndReusesItForBlocksOfAboutI
         EXPECT_EQ (next.getCapacity(), c.reused != 0 ? c.reused : c.next);
 
         if (c.reused != 0)
+        {
             EXPECT_NE (std::find (addresses.begin(), addresses.end(), next.get()), addresses.end());
+        }
 
         EXPECT_EQ (floatsOf (memory->getSpareBytes()), c.sparesAfter);
         EXPECT_EQ (floatsOf (memory->getTakenBytes()), next.getCapacity());

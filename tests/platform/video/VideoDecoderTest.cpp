@@ -614,7 +614,9 @@ TEST (VideoDecoder, DecodesSeveralFramesAtOnceWhereTheCodecAllows)
         ASSERT_TRUE (decoder.open (file).wasOk());
         EXPECT_EQ (decoder.decodesFramesInParallel(), c.frameThreads);
         if (c.frameThreads)
+        {
             EXPECT_GT (decoder.getDecodingThreadCount(), 1);
+        }
 
         int frames = 0;
         while (decoder.nextFrame())

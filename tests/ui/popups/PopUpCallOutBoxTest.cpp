@@ -9,7 +9,7 @@ using Side = PopUpCallOutBox::ArrowSide;
 // A 300 x 100 pop-up in a box with a border of 10 (the arrow's size): the
 // body reaches 4.5 px beyond the content, the tip lies on the box's edge.
 const juce::Rectangle<float> body{ 5.5f, 5.5f, 309.0f, 109.0f };
-constexpr float corner = 8.0f;
+constexpr float boxCorner = 8.0f;
 constexpr float halfBase = 7.0f;
 } // namespace
 
@@ -54,7 +54,7 @@ TEST (PopUpCallOutBoxOutline, TheArrowLeavesWhicheverSideFacesItsTip)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto path = PopUpCallOutBox::makeOutline (body, c.side, c.tip, corner, halfBase);
+        const auto path = PopUpCallOutBox::makeOutline (body, c.side, c.tip, boxCorner, halfBase);
 
         // The arrow reaches the tip and is filled just inside it, but not
         // beside it, between the body and the box's edge.
@@ -65,8 +65,8 @@ TEST (PopUpCallOutBoxOutline, TheArrowLeavesWhicheverSideFacesItsTip)
 
         // The body is whole.
         EXPECT_TRUE (path.contains (body.getCentre()));
-        EXPECT_TRUE (path.contains (body.reduced (corner).getTopLeft()));
-        EXPECT_TRUE (path.contains (body.reduced (corner).getBottomRight()));
+        EXPECT_TRUE (path.contains (body.reduced (boxCorner).getTopLeft()));
+        EXPECT_TRUE (path.contains (body.reduced (boxCorner).getBottomRight()));
     }
 }
 
@@ -90,7 +90,7 @@ TEST (PopUpCallOutBoxOutline, NoArrowWithoutASideOrATipOutsideTheBody)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto path = PopUpCallOutBox::makeOutline (body, c.side, c.tip, corner, c.halfBase);
+        const auto path = PopUpCallOutBox::makeOutline (body, c.side, c.tip, boxCorner, c.halfBase);
         EXPECT_EQ (path.getBounds(), body);
     }
 }
@@ -99,12 +99,12 @@ TEST (PopUpCallOutBoxOutline, ATipPastACornerGetsASlantedArrowPointingAtIt)
 {
     // The base stays on the straight part of the edge.
     const juce::Point<float> tip{ 2.0f, 120.0f };
-    const auto path = PopUpCallOutBox::makeOutline (body, Side::bottom, tip, corner, halfBase);
+    const auto path = PopUpCallOutBox::makeOutline (body, Side::bottom, tip, boxCorner, halfBase);
 
     EXPECT_NEAR (path.getBounds().getX(), tip.x, 0.01f);
     EXPECT_NEAR (path.getBounds().getBottom(), tip.y, 0.01f);
-    EXPECT_TRUE (path.contains ({ body.getX() + corner + halfBase, body.getBottom() + 0.5f }));
-    EXPECT_FALSE (path.contains ({ body.getX() + 1.0f, body.getBottom() - 0.5f })) << "the corner stays rounded";
+    EXPECT_TRUE (path.contains ({ body.getX() + boxCorner + halfBase, body.getBottom() + 0.5f }));
+    EXPECT_FALSE (path.contains ({ body.getX() + 1.0f, body.getBottom() - 0.5f })) << "the boxCorner stays rounded";
 }
 
 TEST (PopUpCallOutBoxPlacement, GoesBesideTheTargetOnTheSideWithRoomAndPointsAtIt)

@@ -268,6 +268,23 @@ void expectArrowsFromEverySide (PopUpHarness& harness, PopUpLauncher& launcher, 
     ASSERT_TRUE (desktop.hasCompositor() || ! juce::Desktop::canUseSemiTransparentWindows());
     const auto fill = Palette::outline.brighter (0.2f);
 
+    // The window under the box shows a colour of its own, on the screen
+    // before the box opens.
+    struct Backdrop final : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+        const juce::Colour colour { 0xff2a6f4e };
+    } backdrop;
+
+    backdrop.setOpaque (true);
+    backdrop.setBounds (harness.window.getLocalBounds());
+    harness.window.addAndMakeVisible (backdrop, 0);
+    const auto inBackdrop = harness.window.getScreenPosition() + juce::Point<int> (10, 10);
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&]
+    {
+        return desktop.capture ({ inBackdrop.x, inBackdrop.y, 1, 1 }).getPixelAt (0, 0) == backdrop.colour;
+    }, 60000));
+
     // Without a compositor the box's window cannot be seen through: what lies
     // outside its rounded body is painted in the page's colour, never left
     // black.
@@ -295,7 +312,6 @@ void expectArrowsFromEverySide (PopUpHarness& harness, PopUpLauncher& launcher, 
         SCOPED_TRACE (c.name);
         harness.anchor.setBounds (c.anchor);
         PopUpHarness::pump (100);
-        const auto screenBefore = desktop.capture (harness.window.getScreenBounds());
         auto& box = launcher.show (std::make_unique<ExportPopUp>(), harness.anchor, 104, harness.window, {});
         ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing(); }));
         EXPECT_EQ (box.getArrowSide(), c.side);
@@ -327,13 +343,12 @@ void expectArrowsFromEverySide (PopUpHarness& harness, PopUpLauncher& launcher, 
 
         // And so does the screen, where the box's window shows: never black.
         const auto corner = boxBounds.getTopLeft() + juce::Point<int> (1, 1);
-        const auto inWindow = corner - harness.window.getScreenPosition();
-        const auto expectedOnScreen = behind.isTransparent() ? screenBefore.getPixelAt (inWindow.x, inWindow.y) : behind;
+        const auto expectedOnScreen = behind.isTransparent() ? backdrop.colour : behind;
         ASSERT_TRUE (PopUpHarness::waitUntil ([&]
         {
             return desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0) == expectedOnScreen;
         }, 60000)) << "the screen shows " << desktop.capture (juce::Rectangle<int> (corner.x, corner.y, 1, 1)).getPixelAt (0, 0).toDisplayString (true)
-                   << " at the box's corner";
+                   << " at the box's corner, not " << expectedOnScreen.toDisplayString (true);
 
         gallery::save (galleryPrefix + c.name, picture);
         launcher.dismiss();
@@ -347,15 +362,26 @@ TEST_F (PopUpLauncherDisplay, TheArrowPointsAtTheAnchorFromEverySide)
     expectArrowsFromEverySide (*harness, *launcher, "callout-arrow-");
 }
 
-// With a compositor the box's window is see-through around its body, or
-// shows the page's colour where the screen has no see-through windows:
-// never black.
+// On a desktop without a compositor whose server offers 32-bit windows, as
+// most do, the box's window is made with one: what it leaves unpainted
+// shows black on the screen, so it paints the page's colour there.
+using PopUpLauncherDesktopDisplay = PopUpLauncherDisplay;
+
+TEST_F (PopUpLauncherDesktopDisplay, TheBoxShowsThePageColourAroundItsBodyWithoutACompositor)
+{
+    ASSERT_TRUE (TestDesktop::currentProblem().empty()) << TestDesktop::currentProblem();
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows());
+    expectArrowsFromEverySide (*harness, *launcher, "callout-arrow-desktop-");
+}
+
+// With a compositor the box's window is see-through around its body.
 using PopUpLauncherCompositedDesktopDisplay = PopUpLauncherDisplay;
 
 TEST_F (PopUpLauncherCompositedDesktopDisplay, TheArrowPointsAtTheAnchorFromEverySideAndTheBoxIsSeenThrough)
 {
     ASSERT_TRUE (TestDesktop::currentProblem().empty()) << TestDesktop::currentProblem();
     ASSERT_TRUE (TestDesktop::current().compositor);
+    ASSERT_TRUE (juce::Desktop::canUseSemiTransparentWindows()) << "the desktop offers no see-through windows";
     expectArrowsFromEverySide (*harness, *launcher, "callout-arrow-composited-");
 }
 
