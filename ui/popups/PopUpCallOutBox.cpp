@@ -28,15 +28,40 @@ struct PopUpCallOutBoxOwner final : public juce::ModalComponentManager::Callback
 
     void modalStateFinished (int) override {}
 
+    /** Whether the X server has the keyboard focus in one of the program's
+        windows: its own answer, asked now. */
+    static bool programHasTheFocus()
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
+                return true;
+
+        return false;
+    }
+
     void timerCallback() override
     {
-        // Another program came to the front: the box goes, as menus do.
-        if (! juce::Process::isForegroundProcess())
+        // Another program came to the front: the box goes, as menus do. The
+        // framework's flag for it drops whenever one of the program's
+        // windows loses the focus, and rises only when the next one's focus
+        // event is handled: between the two (the box taking the focus from
+        // the page, the window manager bringing a window back) on a busy
+        // machine, the box would go just as it opened. So the server is
+        // asked too, and the box goes once two checks in a row find no
+        // window of the program with the focus.
+        if (juce::Process::isForegroundProcess() || programHasTheFocus())
+        {
+            checksInBackground = 0;
+            return;
+        }
+
+        if (++checksInBackground >= 2)
             box.dismiss();
     }
 
     std::unique_ptr<juce::Component> content;
     PopUpCallOutBox box;
+    int checksInBackground = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PopUpCallOutBoxOwner)
 };
@@ -229,6 +254,42 @@ void PopUpCallOutBox::resized()
 {
     juce::CallOutBox::resized();
     refreshOutline();
+}
+
+void PopUpCallOutBox::setOwner (juce::Component& newOwner)
+{
+    owner = &newOwner;
+    ownerBounds = newOwner.getScreenBounds();
+}
+
+void PopUpCallOutBox::inputAttemptWhenModal()
+{
+    const auto aButtonIsDown = [&]
+    {
+        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (source.isDragging())
+                return true;
+
+        return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    };
+
+    // A click outside the box goes to the framework, which closes it.
+    if (owner == nullptr || aButtonIsDown())
+    {
+        juce::CallOutBox::inputAttemptWhenModal();
+        return;
+    }
+
+    // Otherwise the window manager configured the frame of a window under
+    // the box. The window's place is read once that event has been handled:
+    // moved or resized, the box goes; raised or brought back where it was,
+    // the box stays.
+    juce::MessageManager::callAsync ([box = SafePointer<PopUpCallOutBox> (this)]
+                                     {
+                                         if (box != nullptr && box->isCurrentlyModal (false)
+                                             && (box->owner == nullptr || box->owner->getScreenBounds() != box->ownerBounds))
+                                             box->juce::CallOutBox::inputAttemptWhenModal();
+                                     });
 }
 
 void PopUpCallOutBox::moved()

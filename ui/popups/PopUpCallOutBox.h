@@ -59,6 +59,12 @@ public:
 
     ArrowSide getArrowSide() const noexcept { return placement.side; }
 
+    /** The component the box was opened from (the page). The box goes when
+        its window moves or changes size, as the framework's boxes go when
+        their window is dragged; not when the window manager only raises or
+        brings back the window, which may come just after the box opened. */
+    void setOwner (juce::Component& owner);
+
     /** The outline the look fills: the rounded body with its arrow, in the
         box's own pixels. */
     const juce::Path& getOutline() const noexcept { return outline; }
@@ -92,6 +98,8 @@ public:
     void childBoundsChanged (juce::Component*) override;
     /** @internal */
     bool hitTest (int x, int y) override;
+    /** @internal */
+    void inputAttemptWhenModal() override;
 
 private:
     //==============================================================================
@@ -103,6 +111,8 @@ private:
     juce::Component& content;
     float arrow = 0.0f;
     juce::Rectangle<int> targetArea, fitArea;
+    juce::Component::SafePointer<juce::Component> owner;
+    juce::Rectangle<int> ownerBounds;
     Placement placement;
     juce::Path outline;
     juce::Image shadowCache;

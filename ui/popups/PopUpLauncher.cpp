@@ -73,6 +73,7 @@ PopUpCallOutBox& PopUpLauncher::launch (std::unique_ptr<PopUpBase> popUp, juce::
     auto& box = PopUpCallOutBox::launchAsynchronously (std::move (popUp), target, arrow);
     openCallOut = &box;
 
+    box.setOwner (area);
     box.setLookAndFeel (&area.getLookAndFeel());
 
     if (commandKeys != nullptr)

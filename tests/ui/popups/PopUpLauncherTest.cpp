@@ -429,3 +429,22 @@ TEST_F (PopUpLauncherDisplay, APopUpTooTallForWhatTheDisplayShowsOfItsAreaShrink
 
     gallery::saveComponentWithWindows ("callout-history-shrunk", harness->window);
 }
+
+// A box goes once another program comes to the front, as the menus do.
+TEST_F (PopUpLauncherDesktopDisplay, ABoxGoesWhenAnotherProgramComesToTheFront)
+{
+    ASSERT_TRUE (TestDesktop::currentProblem().empty()) << TestDesktop::currentProblem();
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.isOpen());
+
+    harness->window.toFront (true);
+    auto& box = show ("A");
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing() && box.hasKeyboardFocus (true); }));
+    PopUpHarness::pump (500);
+    EXPECT_TRUE (closed.isEmpty());
+
+    const auto other = desktop.addWindow ({ 600, 500, 300, 200 }, "Another program");
+    desktop.activate (other);
+    EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("A"); }));
+    EXPECT_EQ (launcher->getOpenBox(), nullptr);
+}
