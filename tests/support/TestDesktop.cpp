@@ -56,8 +56,11 @@ pid_t startQuietly (const std::vector<std::string>& command)
     ::_exit (127);
 }
 
-/** Whether the window manager maps a window asked to show (asking again
-    now and then) before the deadline. */
+/** Whether the window manager takes charge of a window asked to show
+    (asking again now and then) before the deadline: it puts the window in
+    a frame of its own. A window mapped before the manager redirects the
+    screen's windows shows too, without a frame, and the manager may never
+    read what it says of itself (a panel's reserved strip). */
 bool showsWindows (Display* display, std::chrono::steady_clock::time_point deadline)
 {
     const auto probe = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
@@ -69,7 +72,14 @@ bool showsWindows (Display* display, std::chrono::steady_clock::time_point deadl
             XMapWindow (display, probe);
 
         XWindowAttributes attributes {};
-        shown = XGetWindowAttributes (display, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        shown = XGetWindowAttributes (display, probe, &attributes) != 0 && attributes.map_state == IsViewable
+             && XQueryTree (display, probe, &root, &parent, &children, &count) != 0 && parent != root;
+
+        if (children != nullptr)
+            XFree (children);
 
         if (! shown)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));

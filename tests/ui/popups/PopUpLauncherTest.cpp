@@ -444,7 +444,9 @@ TEST_F (PopUpLauncherDesktopDisplay, ABoxGoesWhenAnotherProgramComesToTheFront)
     EXPECT_TRUE (closed.isEmpty());
 
     const auto other = desktop.addWindow ({ 600, 500, 300, 200 }, "Another program");
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return desktop.isViewable (other) && desktop.frameExtents (other).getTop() > 0; }));
     desktop.activate (other);
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return desktop.inputFocus() == other; }));
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("A"); }));
     EXPECT_EQ (launcher->getOpenBox(), nullptr);
 }
