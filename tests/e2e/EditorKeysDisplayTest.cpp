@@ -538,17 +538,24 @@ public:
         if (other == 0)
             other = desktop.addWindow ({ 600, 500, 300, 200 }, "Another program");
 
-        if (TestDesktop::current().windowManager)
-        {
-            desktop.activate (other);
-        }
-        else
-        {
-            until ([this] { return desktop.isViewable (other); });
-            desktop.focus (other);
-        }
+        // As a person sees it on the screen before turning to it: a window
+        // manager that is asked to activate a window it does not manage yet
+        // does nothing.
+        const auto managed = TestDesktop::current().windowManager;
+        until ([this, managed] { return desktop.isViewable (other) && (! managed || desktop.frameExtents (other).getTop() > 0); });
 
-        return until ([this] { return desktop.inputFocus() == other; });
+        if (managed)
+            desktop.activate (other);
+        else
+            desktop.focus (other);
+
+        if (until ([this] { return desktop.inputFocus() == other; }))
+            return true;
+
+        ADD_FAILURE() << "the other program's window never got the focus: the server's focus is on " << desktop.inputFocus()
+                      << ", the active window is " << desktop.activeWindow() << ", the other window is " << other
+                      << (desktop.isViewable (other) ? " (shown)" : " (not shown)") << ", the program's window is " << window;
+        return false;
     }
 
     bool backByTitleBarClick()
