@@ -19,4 +19,19 @@ void sendPendingDrawing()
     juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xFlush (display);
 }
+
+bool keyboardFocusIsOnNoWindow()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    ::Window focused = 0;
+    int revertTo = 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
+    return focused == PointerRoot || focused == None;
+}
 } // namespace platform

@@ -14,4 +14,10 @@ namespace platform
     frame painted just before it reaches the screen at once. Does nothing
     without a display. */
 void sendPendingDrawing();
+
+/** Whether the X server's keyboard focus is on no window in particular
+    (PointerRoot or None, as on a server without a window manager before any
+    window took it): keys then go to the window under the pointer. False
+    without a display. */
+bool keyboardFocusIsOnNoWindow();
 } // namespace platform

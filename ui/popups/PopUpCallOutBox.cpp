@@ -1,5 +1,7 @@
 #include "PopUpCallOutBox.h"
 
+#include "platform/desktop/DisplayConnection.h"
+
 namespace
 {
 /** How far the rounded body reaches beyond the content, as in the
@@ -28,28 +30,28 @@ struct PopUpCallOutBoxOwner final : public juce::ModalComponentManager::Callback
 
     void modalStateFinished (int) override {}
 
-    /** Whether the X server has the keyboard focus in one of the program's
-        windows: its own answer, asked now. */
+    /** Whether the keyboard focus is in one of the program's windows, as
+        the X server has it now. The framework's own flag for this lags on a
+        busy machine: it drops while the focus passes from one of the
+        program's windows to the next, and a focus event handled after the
+        focus has moved on to another program raises it for good. Where the
+        server's focus is on no window in particular, the keys go to the
+        window under the pointer, and the flag is all there is. */
     static bool programHasTheFocus()
     {
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
             if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
                 return true;
 
-        return false;
+        return platform::keyboardFocusIsOnNoWindow() && juce::Process::isForegroundProcess();
     }
 
     void timerCallback() override
     {
-        // Another program came to the front: the box goes, as menus do. The
-        // framework's flag for it drops whenever one of the program's
-        // windows loses the focus, and rises only when the next one's focus
-        // event is handled: between the two (the box taking the focus from
-        // the page, the window manager bringing a window back) on a busy
-        // machine, the box would go just as it opened. So the server is
-        // asked too, and the box goes once two checks in a row find no
-        // window of the program with the focus.
-        if (juce::Process::isForegroundProcess() || programHasTheFocus())
+        // Another program came to the front: the box goes, as menus do, once
+        // two checks in a row find the focus outside the program (as it
+        // passes between the program's windows it may be nowhere a moment).
+        if (programHasTheFocus())
         {
             checksInBackground = 0;
             return;
