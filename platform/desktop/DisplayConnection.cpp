@@ -20,7 +20,7 @@ void sendPendingDrawing()
     juce::X11Symbols::getInstance()->xFlush (display);
 }
 
-bool keyboardFocusIsOnNoWindow()
+bool keyboardFocusIsInProgram()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = system != nullptr ? system->getDisplay() : nullptr;
@@ -28,10 +28,42 @@ bool keyboardFocusIsOnNoWindow()
     if (display == nullptr)
         return false;
 
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
     ::Window focused = 0;
     int revertTo = 0;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
-    return focused == PointerRoot || focused == None;
+    x11->xGetInputFocus (display, &focused, &revertTo);
+
+    if (focused == PointerRoot || focused == None)
+        return juce::Process::isForegroundProcess();
+
+    const auto isProgramsWindow = [] (::Window window)
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && (::Window) peer->getNativeHandle() == window)
+                return true;
+
+        return false;
+    };
+
+    for (auto window = focused; window != 0;)
+    {
+        if (isProgramsWindow (window))
+            return true;
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            x11->xFree (children);
+
+        window = parent == root ? 0 : parent;
+    }
+
+    return false;
 }
 } // namespace platform

@@ -15,9 +15,12 @@ namespace platform
     without a display. */
 void sendPendingDrawing();
 
-/** Whether the X server's keyboard focus is on no window in particular
-    (PointerRoot or None, as on a server without a window manager before any
-    window took it): keys then go to the window under the pointer. False
+/** Whether the keyboard focus is in one of the program's windows, as the X
+    server has it now: one question to the server and a short walk up from
+    the focused window. Where the server's focus is on no window in
+    particular (PointerRoot or None, as on a server without a window manager
+    before any window took it), the keys go to the window under the pointer
+    and the framework's own note of its last focus event tells. False
     without a display. */
-bool keyboardFocusIsOnNoWindow();
+bool keyboardFocusIsInProgram();
 } // namespace platform

@@ -13,8 +13,8 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }

@@ -6,5 +6,5 @@
 void pumpMessages (int milliseconds);
 
 /** Runs the message loop until condition holds or timeoutMs passed; true
-    when it holds. Message thread. */
+    when it holds, also when it comes true at the deadline. Message thread. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000);

@@ -1,6 +1,7 @@
 #include "support/PlayerPageHarness.h"
 
 #include "platform/video/LinuxVideoComponent.h"
+#include "support/MessageLoop.h"
 #include "support/PopUpHarness.h"
 
 PlayerPageHarness::PlayerPageHarness()
@@ -112,15 +113,5 @@ bool PlayerPageHarness::press (const juce::KeyPress& key)
 
 bool PlayerPageHarness::waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }

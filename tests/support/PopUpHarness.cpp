@@ -1,5 +1,7 @@
 #include "PopUpHarness.h"
 
+#include "MessageLoop.h"
+
 PopUpHarness::PopUpHarness()
 {
     window.setBounds (100, 100, 800, 600);
@@ -84,17 +86,7 @@ void PopUpHarness::click (juce::Component& control, juce::Point<int> position)
 
 bool PopUpHarness::waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }
 
 void PopUpHarness::pump (int milliseconds)

@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "MessageLoop.h"
+
 #include <cstdlib>
 
 namespace shelltest
@@ -27,17 +29,7 @@ void type (juce::Component& inWindow, const juce::String& text)
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
+    return ::pumpUntil (condition, timeoutMs);
 }
 
 //==============================================================================

@@ -47,6 +47,22 @@ struct XDesktop::Connection
         return values;
     }
 
+    /** The window's parent, or 0 when the window has gone. */
+    Window parentOf (Window window)
+    {
+        Window rootOfTree = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &rootOfTree, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return parent;
+    }
+
     void sendToRoot (Window window, const char* messageType, std::initializer_list<long> data)
     {
         XEvent event {};
@@ -163,27 +179,15 @@ XDesktop::WindowId XDesktop::windowOf (const juce::Component& component)
 
 XDesktop::WindowId XDesktop::topLevelOf (WindowId window)
 {
-    auto* display = connection->display;
     const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     WindowId found = 0;
 
-    for (auto current = static_cast<Window> (window); current != 0;)
+    for (auto current = static_cast<Window> (window); current != 0 && found == 0;)
     {
-        Window rootOfTree = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
+        const auto parent = connection->parentOf (current);
 
-        if (XQueryTree (display, current, &rootOfTree, &parent, &children, &count) == 0)
-            break;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (parent == rootOfTree)
-        {
+        if (parent == connection->root)
             found = current;
-            break;
-        }
 
         current = parent;
     }
@@ -194,33 +198,14 @@ XDesktop::WindowId XDesktop::topLevelOf (WindowId window)
 
 bool XDesktop::isInside (WindowId window, WindowId ancestor)
 {
-    auto* display = connection->display;
     const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    auto inside = false;
+    auto current = static_cast<Window> (window);
 
-    for (auto current = static_cast<Window> (window); current != 0 && current != connection->root;)
-    {
-        if (current == ancestor)
-        {
-            inside = true;
-            break;
-        }
-
-        Window rootOfTree = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, current, &rootOfTree, &parent, &children, &count) == 0)
-            break;
-
-        if (children != nullptr)
-            XFree (children);
-
-        current = parent;
-    }
+    while (current != 0 && current != connection->root && current != ancestor)
+        current = connection->parentOf (current);
 
     XSetErrorHandler (previous);
-    return inside;
+    return current != 0 && current == ancestor;
 }
 
 juce::Rectangle<int> XDesktop::screenBounds (WindowId window)

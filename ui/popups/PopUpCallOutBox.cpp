@@ -30,28 +30,16 @@ struct PopUpCallOutBoxOwner final : public juce::ModalComponentManager::Callback
 
     void modalStateFinished (int) override {}
 
-    /** Whether the keyboard focus is in one of the program's windows, as
-        the X server has it now. The framework's own flag for this lags on a
-        busy machine: it drops while the focus passes from one of the
-        program's windows to the next, and a focus event handled after the
-        focus has moved on to another program raises it for good. Where the
-        server's focus is on no window in particular, the keys go to the
-        window under the pointer, and the flag is all there is. */
-    static bool programHasTheFocus()
-    {
-        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
-                return true;
-
-        return platform::keyboardFocusIsOnNoWindow() && juce::Process::isForegroundProcess();
-    }
-
     void timerCallback() override
     {
         // Another program came to the front: the box goes, as menus do, once
         // two checks in a row find the focus outside the program (as it
         // passes between the program's windows it may be nowhere a moment).
-        if (programHasTheFocus())
+        // The server is asked: the framework's own flag drops while the
+        // focus passes from one of the program's windows to the next, and a
+        // focus event handled after the focus moved on to another program
+        // raises it for good.
+        if (platform::keyboardFocusIsInProgram())
         {
             checksInBackground = 0;
             return;

@@ -21,20 +21,30 @@ struct Placement
     juce::Rectangle<int> content, outer;
 };
 
+/** The main window on a local service, as a new user first sees it: the
+    sign-in page. */
+struct NewUsersWindow
+{
+    static MainComponent::Options optionsFor (Server& server)
+    {
+        MainComponent::Options options;
+        options.server = &server;
+        options.openAudioDevice = false;
+        return options;
+    }
+
+    LocalService service;
+    Server server { service.getBaseUrl(), 2000 };
+    JUCEVideoPlayerApplication::MainWindow window { "Velmora", optionsFor (server) };
+};
+
 /** Opens the main window and waits until the window manager has framed it
     and its placement is as expected (or the time is up); returns the
     placement seen last. */
 Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Placement&)>& expected)
 {
-    LocalService service;
-    Server server (service.getBaseUrl(), 2000);
-
-    MainComponent::Options options;
-    options.server = &server;
-    options.openAudioDevice = false;
-    JUCEVideoPlayerApplication::MainWindow window ("Velmora", options);
-
-    const auto id = XDesktop::windowOf (window);
+    NewUsersWindow opened;
+    const auto id = XDesktop::windowOf (opened.window);
     const auto framed = TestDesktop::current().windowManager;
     Placement placement;
 
@@ -100,14 +110,9 @@ TEST (MainWindowDesktopDisplay, KeysTypedAsTheWindowTakesTheFocusReachTheSignInF
     XDesktop desktop;
     ASSERT_TRUE (desktop.isOpen());
 
-    LocalService service;
-    Server server (service.getBaseUrl(), 2000);
-    MainComponent::Options options;
-    options.server = &server;
-    options.openAudioDevice = false;
-    JUCEVideoPlayerApplication::MainWindow window ("Velmora", options);
-    const auto id = XDesktop::windowOf (window);
-    auto& login = window.getMainComponent().getLoginPage();
+    NewUsersWindow opened;
+    const auto id = XDesktop::windowOf (opened.window);
+    auto& login = opened.window.getMainComponent().getLoginPage();
 
     ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.isInside (desktop.inputFocus(), id); }, 60000));
     desktop.type ("demo@velmora.local");
