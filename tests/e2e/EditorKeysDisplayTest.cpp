@@ -356,7 +356,10 @@ public:
         juce::Component::SafePointer<juce::Component> box (waitForBox());
 
         if (box == nullptr)
+        {
+            ADD_FAILURE() << "Ctrl+E did not open the export box";
             return false;
+        }
 
         galleryPicture ("export");
 
@@ -369,19 +372,34 @@ public:
         auto* audio = findChildNamed (*box, "Audio");
 
         if (audio == nullptr)
+        {
+            ADD_FAILURE() << "the export box has no Audio button";
             return false;
+        }
 
         clickCentreOf (*audio);
 
         if (waitForDialog() == nullptr)
+        {
+            ADD_FAILURE() << "a click on Audio opened no file dialog";
             return false;
+        }
 
         press (KeyPress (KeyPress::returnKey));
 
         juce::AlertWindow* message = nullptr;
 
-        if (! dialogGone() || ! until ([&] { return (message = findWindow<juce::AlertWindow>()) != nullptr; }))
+        if (! dialogGone())
+        {
+            ADD_FAILURE() << "Return did not close the file dialog";
             return false;
+        }
+
+        if (! until ([&] { return (message = findWindow<juce::AlertWindow>()) != nullptr; }))
+        {
+            ADD_FAILURE() << "the export's message never showed";
+            return false;
+        }
 
         const auto covered = message->getScreenBounds();
         galleryPicture ("export-done");
