@@ -11,3 +11,10 @@ pkg_check_modules(JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
     libavformat libavcodec libavutil libswresample libswscale)
+
+# FFmpeg's headers only: the libraries are opened when first called
+# (platform/ffmpeg/FfmpegLibraries.h), so a start does not load them and the
+# hundred-odd libraries they bring.
+add_library(velmora_ffmpeg_headers INTERFACE)
+target_include_directories(velmora_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(velmora_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})

@@ -110,7 +110,7 @@ target_link_libraries(velmora_core
         velmora_debug_info
         nlohmann_json::nlohmann_json
         PkgConfig::JUCE_SYSTEM_LIBS
-        PkgConfig::FFMPEG
+        velmora_ffmpeg_headers
         Threads::Threads
         ${CMAKE_DL_LIBS}
         rt)

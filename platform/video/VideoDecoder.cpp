@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "platform/ffmpeg/FfmpegLibraries.h"
 #include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/UserFolders.h"
 
@@ -142,6 +143,9 @@ juce::Result VideoDecoder::open (const juce::File& file)
     // thread, when the player loads) or never end.
     if (! platform::fileExists (file))
         return juce::Result::fail (invalidFormatText);
+
+    if (const auto missing = ffmpeg::loadLibraries(); ! missing.empty())
+        return juce::Result::fail ("Could not load FFmpeg: " + juce::String (missing));
 
     auto* context = avformat_alloc_context();
     if (context == nullptr)

@@ -1,6 +1,7 @@
 #include "AudioExtraction.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/ffmpeg/FfmpegLibraries.h"
 #include "platform/files/SameFile.h"
 #include "platform/files/UserFolders.h"
 
@@ -108,6 +109,9 @@ void extractAudioToWav (const char* inputPath, const char* outputPath)
     // FFmpeg would wait forever on a named pipe and read a device without end.
     if (! platform::fileExists (inputPath))
         fail ("Failed to open input file.");
+
+    if (const auto missing = ffmpeg::loadLibraries(); ! missing.empty())
+        fail (("Could not load FFmpeg: " + missing).c_str());
 
     ffmpeg::InputPtr input;
     {

@@ -1,6 +1,7 @@
 #include "VideoExport.h"
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/ffmpeg/FfmpegLibraries.h"
 #include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/UserFolders.h"
@@ -728,6 +729,9 @@ MergeResult mergeVideoAndAudio (const char* videoPath,
                                 const char* outputPath,
                                 std::function<void (double)> progress)
 {
+    if (const auto missing = ffmpeg::loadLibraries(); ! missing.empty())
+        return { false, "Could not load FFmpeg: " + missing };
+
     av_log_set_level (AV_LOG_ERROR);
 
     // The export goes into a hidden file beside the output, which replaces

@@ -104,6 +104,14 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
     EXPECT_TRUE (titled) << topLevelWindowTitles().joinIntoString (", ") << "\n" << program.getOutput();
     EXPECT_EQ (service.waitForRequests ("api/latest_version", 1).size(), 1u) << "the sign-in page asks for the latest version";
     EXPECT_TRUE (program.isRunning());
+
+    // FFmpeg and the hundred-odd libraries it brings load when a video is
+    // first read, not before the sign-in window can show.
+    const auto mapped = juce::File ("/proc/" + juce::String (program.getProcessId()) + "/maps").loadFileAsString();
+    EXPECT_TRUE (mapped.contains ("libc.so")) << "the program's memory map was read";
+    for (const auto* library : { "libavformat", "libavcodec", "libavutil", "libswscale", "libswresample" })
+        EXPECT_FALSE (mapped.contains (library)) << library << " is loaded at the start";
+
     program.kill();
 }
 
