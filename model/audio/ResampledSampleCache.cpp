@@ -9,10 +9,13 @@
 #include "platform/memory/MemoryAdvice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 int resampledLength (int64_t n, double fileRate, double songRate)
 {
@@ -232,6 +235,55 @@ ResampledSampleCache::Data ResampledSampleCache::find (const Sample& sample, dou
     holdLocked (entry, loaded);
     trimLocked();
     return loaded;
+}
+
+std::vector<ResampledSampleCache::Data> ResampledSampleCache::findAll (const std::vector<const Sample*>& samples,
+                                                                        double songRate, int threads)
+{
+    std::vector<Key> keys;
+    keys.reserve (samples.size());
+
+    for (const auto* sample : samples)
+        keys.push_back (keyFor (*sample, songRate));
+
+    std::vector<Data> found (samples.size());
+    std::vector<size_t> missing;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            if ((found[i] = reviveLocked (keys[i])) == nullptr)
+                missing.push_back (i);
+    }
+
+    std::atomic<size_t> next { 0 };
+    const auto readMissing = [&]
+    {
+        for (auto i = next.fetch_add (1); i < missing.size(); i = next.fetch_add (1))
+            found[missing[i]] = find (*samples[missing[i]], songRate, keys[missing[i]]);
+    };
+
+    std::vector<std::thread> helpers;
+    const auto helpersWanted = std::min (missing.size() / 2, static_cast<size_t> (std::max (1, threads) - 1));
+
+    for (size_t i = 0; i < helpersWanted; ++i)
+    {
+        try
+        {
+            helpers.emplace_back (readMissing);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads: the rest is read here
+        }
+    }
+
+    readMissing();
+
+    for (auto& helper : helpers)
+        helper.join();
+
+    return found;
 }
 
 ResampledSampleCache::Data ResampledSampleCache::reviveLocked (const Key& key)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct Sample;
 
@@ -116,6 +117,12 @@ public:
         songRate). */
     Data find (const Sample& sample, double songRate, const Key& key);
     Data find (const Sample& sample, double songRate)   { return find (sample, songRate, keyFor (sample, songRate)); }
+
+    /** find() for each of the samples, in their order, with the ones not
+        held yet read and resampled on up to `threads` threads at once (the
+        calling thread among them): the first song of a package decodes each
+        of its files, and they do not depend on each other. */
+    std::vector<Data> findAll (const std::vector<const Sample*>& samples, double songRate, int threads);
 
     /** Lets go of every entry (the catalogue changed). Songs keep the data
         they play. */

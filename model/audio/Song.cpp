@@ -527,13 +527,38 @@ void Song::renderEvents (Start start)
     // an unchanged event is the same data as before.
     std::vector<ResampledSampleCache::Data> used;
     std::map<const Sample*, const ResampledSample*> found;
-    std::vector<PlacedEvent> events;
+    std::vector<const ScoreEvent*> sounding;
+    std::vector<const Sample*> samples;
 
     while (auto* event = arranger->nextEvent())
     {
         if (event->sample == nullptr)
             continue;
 
+        sounding.push_back (event);
+
+        if (found.emplace (event->sample, nullptr).second)
+            samples.push_back (event->sample);
+    }
+
+    // The samples no song read before are read on a few threads at once.
+    {
+        const auto threads = std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
+        auto data = sampleCache->findAll (samples, sampleRate, threads);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            found[samples[i]] = data[i].get();
+
+            if (data[i] != nullptr)
+                used.push_back (std::move (data[i]));
+        }
+    }
+
+    std::vector<PlacedEvent> events;
+
+    for (const auto* event : sounding)
+    {
         const auto& sample = *event->sample;
         EventSpan span;
         span.start = samplePosition (event->start, bpm, sampleRate);
@@ -542,25 +567,16 @@ void Song::renderEvents (Start start)
         span.loopOut = samplePosition (sample.loopOut, bpm, sampleRate);
         span.fade = samplePosition (event->fadeOutTime, bpm, sampleRate);
 
-        auto known = found.find (&sample);
+        const auto* known = found[&sample];
 
-        if (known == found.end())
-        {
-            auto data = sampleCache->find (sample, sampleRate);
-            known = found.emplace (&sample, data.get()).first;
-
-            if (data != nullptr)
-                used.push_back (std::move (data));
-        }
-
-        if (known->second == nullptr)
+        if (known == nullptr)
             continue;
 
         const auto end = std::clamp<int64_t> (eventEndPosition (*event, bpm, sampleRate), 0, static_cast<int64_t> (length));
         span.audible = static_cast<int> (std::min<int64_t> (span.length, std::max<int64_t> (0, end - span.start)));
 
         if (span.audible > 0)
-            events.emplace_back (*known->second, sample.sampleType == SampleType::loop, span, events.size());
+            events.emplace_back (*known, sample.sampleType == SampleType::loop, span, events.size());
     }
 
     // A track without channels has nothing to hold.

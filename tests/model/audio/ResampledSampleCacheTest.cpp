@@ -162,6 +162,48 @@ TEST (ResampledSampleCache, UnreadableSamplesAreNotRemembered)
     EXPECT_EQ (cache.find (*sample, cacheRate), nullptr);
 }
 
+TEST (ResampledSampleCache, FindAllReadsWhatIsNotHeldOnSeveralThreadsAndAnswersInOrder)
+{
+    ResampledSampleCache cache;
+    std::vector<std::unique_ptr<Sample>> owned;
+    std::vector<const Sample*> samples;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        owned.push_back (dcSample ("all-" + juce::String (i) + ".wav", 0.05f * static_cast<float> (i + 1)));
+        samples.push_back (owned.back().get());
+    }
+
+    // One held before, one whose file is missing, and one asked twice.
+    const auto held = cache.find (*samples[3], cacheRate);
+    ASSERT_NE (held, nullptr);
+    auto missing = std::make_unique<Sample> ("missing.wav");
+    missing->localPath = testsound::scratchFile ("missing.wav").getFullPathName().toStdString();
+    missing->lengthInSamples = 1000;
+    missing->sampleRate = cacheRate;
+    samples.push_back (missing.get());
+    samples.push_back (samples[5]);
+
+    for (const auto threads : { 1, 4 })
+    {
+        SCOPED_TRACE (threads);
+        const auto found = cache.findAll (samples, cacheRate, threads);
+        ASSERT_EQ (found.size(), samples.size());
+        EXPECT_EQ (found[3], held);
+        EXPECT_EQ (found[12], nullptr);
+        EXPECT_EQ (found[13], found[5]);
+
+        for (size_t i = 0; i < 12; ++i)
+        {
+            ASSERT_NE (found[i], nullptr) << i;
+            EXPECT_EQ (found[i]->channels[0][500], 0.05f * static_cast<float> (i + 1)) << i;
+            EXPECT_EQ (cache.find (*samples[i], cacheRate), found[i]) << i << ": one copy, held";
+        }
+
+        EXPECT_EQ (cache.size(), 12u);
+    }
+}
+
 TEST (ResampledSampleCache, DataIsTheInterpolationOfTheFileAtEveryRatio)
 {
     // Values that are not finite spoil their neighbours' interpolation; at
