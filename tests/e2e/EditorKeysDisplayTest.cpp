@@ -248,10 +248,25 @@ public:
         return world.waitForEditor (deadlineMs);
     }
 
+    /** The file dialog once it shows where it stays, as a person sees it
+        before clicking into it: shown, framed by the window manager if one
+        runs, and where the program believes it is (a window manager may
+        place it after it was made, and a click at the old place misses). */
     juce::FileChooserDialogBox* waitForDialog()
     {
+        const auto managed = TestDesktop::current().windowManager;
         juce::FileChooserDialogBox* dialog = nullptr;
-        until ([&] { return (dialog = findWindow<juce::FileChooserDialogBox>()) != nullptr; });
+
+        until ([&]
+               {
+                   if ((dialog = findWindow<juce::FileChooserDialogBox>()) == nullptr)
+                       return false;
+
+                   const auto shown = XDesktop::windowOf (*dialog);
+                   return desktop.isViewable (shown) && (! managed || desktop.topLevelOf (shown) != shown)
+                          && desktop.screenBounds (shown) == dialog->getScreenBounds();
+               });
+
         return dialog;
     }
 
