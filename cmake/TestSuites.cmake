@@ -22,6 +22,13 @@
 set(_tests_per_process 12)
 set(_display_tests_per_process 4)
 set(_suites_of_single_tests LogFile)
+# Suites whose program plays through a JACK dummy server of its own
+# (tests/support/JackDummyServer.h). JACK names a client's socket after the
+# client alone, not after its server, and the framework opens clients of the
+# same names in every process ("JuceJackDummy" when it lists the devices): two
+# such clients opening at once on two servers take each other's socket, and
+# one server cannot reach its client. These never run at the same time.
+set(_suites_using_jack EndToEndDisplay EndToEndEditorDisplay JackDummyServer)
 # A test's own limit, times the tests of its part.
 set(_seconds_per_test 300)
 
@@ -87,6 +94,11 @@ function(_velmora_add_part name suite tests)
     set_tests_properties("${name}" PROPERTIES
         WORKING_DIRECTORY "${VELMORA_TEST_DIR}"
         TIMEOUT ${timeout})
+
+    list(FIND _suites_using_jack "${suite}" _jack)
+    if(_jack GREATER -1)
+        set_tests_properties("${name}" PROPERTIES RESOURCE_LOCK jack_client_names)
+    endif()
 
     set(labels ${VELMORA_TEST_LABEL})
     if(suite MATCHES "Display")
