@@ -1,6 +1,7 @@
 #include "LookTestSupport.h"
 
 #include "support/Gallery.h"
+#include "support/MessageLoop.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Palette.h"
 
@@ -56,9 +57,9 @@ DesktopWindow::DesktopWindow (int width, int height)
     window.toFront (true);
 
     // Without a window manager the focus comes with the server's answer; a
-    // component asking for the focus before then gets none.
-    for (int i = 0; i < 100 && ! (window.getPeer() != nullptr && window.getPeer()->isFocused()); ++i)
-        pump (20);
+    // component asking for the focus before then gets none. A busy machine
+    // may take seconds to answer.
+    pumpUntil ([this] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); });
 }
 
 DesktopWindow::~DesktopWindow()
@@ -68,24 +69,21 @@ DesktopWindow::~DesktopWindow()
 
 bool DesktopWindow::focus (juce::Component& component)
 {
-    for (int i = 0; i < 50; ++i)
-    {
-        if (! component.hasKeyboardFocus (false))
-            component.grabKeyboardFocus();
+    return pumpUntil ([&component]
+                      {
+                          if (! component.hasKeyboardFocus (false))
+                              component.grabKeyboardFocus();
 
-        pump (20);
+                          pump (20);
 
-        // Held across a further turn of the loop: no focus event is pending.
-        if (component.hasKeyboardFocus (false))
-        {
-            pump (20);
+                          // Held across a further turn of the loop: no focus
+                          // event is pending.
+                          if (! component.hasKeyboardFocus (false))
+                              return false;
 
-            if (component.hasKeyboardFocus (false))
-                return true;
-        }
-    }
-
-    return false;
+                          pump (20);
+                          return component.hasKeyboardFocus (false);
+                      });
 }
 
 void DesktopWindow::pump (int milliseconds)

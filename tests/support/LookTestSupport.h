@@ -40,7 +40,7 @@ std::function<bool (juce::Colour)> isNear (juce::Colour colour, int tolerance = 
 /**
     A window of its own on the test's X server (display suites only), painted
     in the page background, able to take the keyboard focus; it waits until
-    the server has given it the focus (at most 2 s) and leaves the desktop
+    the server has given it the focus (at most 60 s) and leaves the desktop
     when destroyed.
 */
 class DesktopWindow
@@ -54,7 +54,7 @@ public:
 
     /** Gives component the keyboard focus and waits until it holds it (the
         server's focus events may hand it back to an earlier component; at most
-        2 s). Returns whether it holds it. */
+        60 s). Returns whether it holds it. */
     static bool focus (juce::Component& component);
 
     /** Runs the message loop for about milliseconds. */
