@@ -6,6 +6,7 @@
 #include "model/audio/VectorOperations.h"
 #include "platform/audio/AudioFormats.h"
 #include "platform/audio/StatedLength.h"
+#include "platform/threads/HelperThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -543,8 +544,7 @@ void Song::renderEvents (Start start)
 
     // The samples no song read before are read on a few threads at once.
     {
-        const auto threads = std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
-        auto data = sampleCache->findAll (samples, sampleRate, threads);
+        auto data = sampleCache->findAll (samples, sampleRate, platform::helperThreadCount());
 
         for (size_t i = 0; i < samples.size(); ++i)
         {

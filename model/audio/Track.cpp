@@ -2,6 +2,7 @@
 
 #include "model/audio/VectorOperations.h"
 #include "platform/memory/MemoryAdvice.h"
+#include "platform/threads/HelperThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +114,8 @@ void Track::allocateBuffers (uint64_t newLength, bool touchAllPages)
     constexpr uint64_t shortestTouchedInParallel = uint64_t { 2 } << 20; // samples: 8 MiB a channel
     if (touchAllPages && newLength >= shortestTouchedInParallel)
     {
-        const auto threads = std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
         for (auto* channel : pointers)
-            platform::touchPagesInParallel (channel, static_cast<size_t> (newLength), threads);
+            platform::touchPagesInParallel (channel, static_cast<size_t> (newLength), platform::helperThreadCount());
     }
 
     length = newLength;

@@ -3,6 +3,7 @@
 #include "platform/ffmpeg/FfmpegLibraries.h"
 #include "platform/ffmpeg/StatedLength.h"
 #include "platform/files/UserFolders.h"
+#include "platform/threads/HelperThreads.h"
 
 extern "C"
 {
@@ -54,7 +55,7 @@ int defaultConversionThreads()
         return 1;
 
     // Half the cores: the other half decode the frames that follow.
-    return std::clamp (juce::SystemStats::getNumCpus() / 2, 1, 4);
+    return platform::helperThreadCount();
 }
 
 // The image memory is the caller's: FFmpeg's reference to it frees nothing.
