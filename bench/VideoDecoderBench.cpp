@@ -15,7 +15,9 @@
 //   "frames" in the clip, "dropped_decoding_late" (the frames the decode
 //   thread skipped because it had fallen behind the clock; the rest were
 //   replaced in the queue before they were shown), the mean and longest
-//   paint, and the CPU the process used per second of wall time. The goal
+//   paint, the longest round of the message thread's loop (a few ms of
+//   messages and a paint; "loop_round_max_ms"), and the CPU the process
+//   used per second of wall time. The goal
 //   is none dropped: 60 s of 1080p into 1280 x 720 (the editor's picture),
 //   20 s of 4K H.264 and 10 s of 4K HEVC into 1920 x 1080. Play is pressed
 //   once the player has decoded ahead ("ahead_ms" after loading), as it has
@@ -237,8 +239,19 @@ void BM_VideoPlayRealTime (benchmark::State& state, Clip clip, juce::Rectangle<i
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
         video.play();
 
+        // The longest the message thread's loop took to come round once the
+        // first picture was painted (whose paint pays for first touches).
+        double lastRound = 0.0, longestRound = 0.0;
+
         while (! stopped)
         {
+            const auto roundStart = juce::Time::getMillisecondCounterHiRes();
+
+            if (paints > 1)
+                longestRound = std::max (longestRound, roundStart - lastRound);
+
+            lastRound = roundStart;
+
             juce::MessageManager::getInstance()->runDispatchLoopUntil (4);
             if (video.getCurrentFrame() != lastPainted)
             {
@@ -264,6 +277,7 @@ void BM_VideoPlayRealTime (benchmark::State& state, Clip clip, juce::Rectangle<i
         state.counters["wall_s"] = wallSeconds;
         state.counters["paint_ms"] = paints > 0 ? 1000.0 * paintSeconds / paints : 0.0;
         state.counters["paint_max_ms"] = 1000.0 * longestPaint;
+        state.counters["loop_round_max_ms"] = longestRound;
     }
 }
 

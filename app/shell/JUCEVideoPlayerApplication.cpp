@@ -1,6 +1,7 @@
 #include "JUCEVideoPlayerApplication.h"
 
 #include "app/shell/CommandLine.h"
+#include "platform/desktop/DisplayConnection.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/process/FileSizeSignal.h"
 
@@ -129,6 +130,7 @@ JUCEVideoPlayerApplication::MainWindow::MainWindow (const juce::String& name, Ma
     startTimer (20);
 
     queueWake = std::make_unique<platform::XEventQueueWake> (*this);
+    platform::guardFocusOfOtherPrograms();
     focusWatch.startTimer (100);
 }
 

@@ -65,6 +65,9 @@ public:
         no window at all (a bare X server), the main window takes it while
         no other window of the program shows.
         While it lives, X events never wait unread (platform::XEventQueueWake).
+        From its making on, the program never takes the focus back by itself
+        from another program the window manager gave it to
+        (platform::guardFocusOfOtherPrograms).
     */
     class MainWindow final : public juce::DocumentWindow
                            , private juce::Timer

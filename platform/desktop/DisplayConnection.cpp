@@ -8,45 +8,44 @@
 
 namespace platform
 {
-void sendPendingDrawing()
+namespace
+{
+::Display* frameworkDisplay()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-
-    if (display == nullptr)
-        return;
-
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xFlush (display);
+    return system != nullptr ? system->getDisplay() : nullptr;
 }
 
-bool keyboardFocusIsInProgram()
+::Window focusedWindow (::Display* display)
 {
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-
-    if (display == nullptr)
-        return false;
-
-    auto* x11 = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     ::Window focused = 0;
     int revertTo = 0;
-    x11->xGetInputFocus (display, &focused, &revertTo);
+    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
+    return focused;
+}
 
-    if (focused == PointerRoot || focused == None)
-        return juce::Process::isForegroundProcess();
+::Window rootWindow (::Display* display)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    return x11->xRootWindow (display, x11->xDefaultScreen (display));
+}
 
-    const auto isProgramsWindow = [] (::Window window)
+/** Whether `window`, or a window it lies in, is one of the program's: a
+    short walk up from it. */
+bool isInProgramsWindow (::Display* display, ::Window window)
+{
+    const auto isProgramsWindow = [] (::Window candidate)
     {
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && (::Window) peer->getNativeHandle() == window)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && (::Window) peer->getNativeHandle() == candidate)
                 return true;
 
         return false;
     };
 
-    for (auto window = focused; window != 0;)
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    while (window != 0)
     {
         if (isProgramsWindow (window))
             return true;
@@ -65,5 +64,101 @@ bool keyboardFocusIsInProgram()
     }
 
     return false;
+}
+
+/** The window a window manager names as its own on the root
+    (_NET_SUPPORTING_WM_CHECK); None where no window manager runs. */
+::Window windowManagersWindow (::Display* display)
+{
+    using juce::XWindowSystemUtilities::Atoms;
+    const auto atom = Atoms::getIfExists (display, "_NET_SUPPORTING_WM_CHECK");
+
+    if (atom == None)
+        return None;
+
+    juce::XWindowSystemUtilities::GetXProperty property (display, rootWindow (display), atom, 0, 1, false, XA_WINDOW);
+
+    if (! property.success || property.actualFormat != 32 || property.numItems != 1 || property.data == nullptr)
+        return None;
+
+    return static_cast<::Window> (*juce::unalignedPointerCast<const unsigned long*> (property.data));
+}
+
+bool focusIsWithAnotherProgram (::Display* display)
+{
+    const auto manager = windowManagersWindow (display);
+
+    if (manager == None)
+        return false;
+
+    const auto focused = focusedWindow (display);
+
+    if (focused == None || focused == PointerRoot || focused == rootWindow (display) || focused == manager)
+        return false;
+
+    return ! isInProgramsWindow (display, focused);
+}
+
+void (*frameworkSetInputFocus) (::Display*, ::Window, int, ::Time) = nullptr;
+
+/** Stands in for XSetInputFocus in the framework's calls (see
+    guardFocusOfOtherPrograms()). */
+void setInputFocusUnlessWithAnotherProgram (::Display* display, ::Window window, int revertTo, ::Time time)
+{
+    if (time == CurrentTime && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() && focusIsWithAnotherProgram (display))
+        return;
+
+    frameworkSetInputFocus (display, window, revertTo, time);
+}
+} // namespace
+
+void sendPendingDrawing()
+{
+    auto* display = frameworkDisplay();
+
+    if (display == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xFlush (display);
+}
+
+bool keyboardFocusIsInProgram()
+{
+    auto* display = frameworkDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto focused = focusedWindow (display);
+
+    if (focused == PointerRoot || focused == None)
+        return juce::Process::isForegroundProcess();
+
+    return isInProgramsWindow (display, focused);
+}
+
+void guardFocusOfOtherPrograms()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (frameworkSetInputFocus != nullptr || x11->xSetInputFocus == nullptr)
+        return;
+
+    frameworkSetInputFocus = x11->xSetInputFocus;
+    x11->xSetInputFocus = setInputFocusUnlessWithAnotherProgram;
+}
+
+bool isFocusWithAnotherProgram()
+{
+    auto* display = frameworkDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return focusIsWithAnotherProgram (display);
 }
 } // namespace platform

@@ -23,4 +23,30 @@ void sendPendingDrawing();
     and the framework's own note of its last focus event tells. False
     without a display. */
 bool keyboardFocusIsInProgram();
+
+/** Keeps the program from taking the keyboard focus back from another
+    program that the window manager has just given it. Once per process;
+    later calls do nothing.
+
+    The framework answers some focus changes by asking the X server for the
+    focus without a timestamp: handling a FocusIn late, it sees that its
+    window holds the focus, decides to give it to the window, and only then
+    asks the server, which meanwhile may have given the focus to another
+    program (the user pressed Alt+Tab or clicked a task bar). Without a
+    timestamp the server grants the late request, and the focus jumps back.
+    On a busy machine the gap is long enough for a person to meet it.
+
+    From now on such a request without a timestamp is dropped when a window
+    manager runs, the focus is on another program's window (not on one of
+    this program's, nor on nothing, the root or the window manager's own
+    window), and no mouse button is held in this program (a click into its
+    window takes the focus where no window manager gives it). Requests with
+    a timestamp, which the server itself judges against later focus changes,
+    and every request without a window manager pass unchanged. */
+void guardFocusOfOtherPrograms();
+
+/** Whether a focus request without a timestamp made now would be dropped
+    for another program's sake (see guardFocusOfOtherPrograms()), mouse
+    buttons aside. False without a display. */
+bool isFocusWithAnotherProgram();
 } // namespace platform

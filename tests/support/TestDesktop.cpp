@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
 
@@ -27,7 +28,8 @@ CurrentDesktop& currentDesktop()
     return desktop;
 }
 
-pid_t startQuietly (const std::vector<std::string>& command)
+/** Starts `command` with its output thrown away, or written to `logFile`. */
+pid_t startQuietly (const std::vector<std::string>& command, const std::string& logFile = {})
 {
     const auto parent = ::getpid();
     const auto child = ::fork();
@@ -42,9 +44,10 @@ pid_t startQuietly (const std::vector<std::string>& command)
         ::_exit (1);
 
     const int devNull = ::open ("/dev/null", O_RDWR);
+    const int log = logFile.empty() ? devNull : ::open (logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2 (devNull, 0);
-    ::dup2 (devNull, 1);
-    ::dup2 (devNull, 2);
+    ::dup2 (log >= 0 ? log : devNull, 1);
+    ::dup2 (log >= 0 ? log : devNull, 2);
 
     std::vector<char*> arguments;
 
@@ -124,8 +127,17 @@ TestDesktop::TestDesktop (const DesktopKind& kind)
 
     // Openbox reads its settings from the test's private home; with none
     // there it takes Debian's, the same on every machine.
-    if (kind.windowManager && ! startAndWait ({ "openbox" }, "WM_S0"))
-        return;
+    // VELMORA_TEST_WM_LOG names a file prefix: openbox then writes why it
+    // focused or refused to focus each window to <prefix><test's pid>.
+    if (kind.windowManager)
+    {
+        const auto* wmLog = std::getenv ("VELMORA_TEST_WM_LOG");
+        const auto command = wmLog != nullptr ? std::vector<std::string> { "openbox", "--debug", "--debug-focus" }
+                                              : std::vector<std::string> { "openbox" };
+
+        if (! startAndWait (command, "WM_S0", wmLog != nullptr ? wmLog + std::to_string (::getpid()) : std::string()))
+            return;
+    }
 
     // The X render back end: a virtual server has no GL.
     if (kind.compositor && ! startAndWait ({ "picom", "--backend", "xrender", "--config", "/dev/null" }, "_NET_WM_CM_S0"))
@@ -150,7 +162,7 @@ const std::string& TestDesktop::currentProblem() noexcept
     return currentDesktop().problem;
 }
 
-bool TestDesktop::startAndWait (const std::vector<std::string>& command, const char* selection)
+bool TestDesktop::startAndWait (const std::vector<std::string>& command, const char* selection, const std::string& logFile)
 {
     auto* display = XOpenDisplay (nullptr);
 
@@ -160,7 +172,7 @@ bool TestDesktop::startAndWait (const std::vector<std::string>& command, const c
         return false;
     }
 
-    const auto process = startQuietly (command);
+    const auto process = startQuietly (command, logFile);
     const auto selectionAtom = XInternAtom (display, selection, False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     bool owned = false, exited = process <= 0;

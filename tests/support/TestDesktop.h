@@ -58,7 +58,7 @@ public:
     static const std::string& currentProblem() noexcept;
 
 private:
-    bool startAndWait (const std::vector<std::string>& command, const char* selection);
+    bool startAndWait (const std::vector<std::string>& command, const char* selection, const std::string& logFile = {});
 
     std::vector<pid_t> processes;
 
