@@ -48,6 +48,13 @@
 #include <cstdlib>
 #include <random>
 
+namespace juce
+{
+// The framework's wait for and handling of one message on Linux, which its
+// own message loop repeats; not in its public headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 /** A generated clip of the bench. */
@@ -252,7 +259,13 @@ void BM_VideoPlayRealTime (benchmark::State& state, Clip clip, juce::Rectangle<i
 
             lastRound = roundStart;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (4);
+            // As the program's own loop does: sleep until the next message
+            // (the player's 5 ms timer brings one at least), handle it, and
+            // paint a new picture. (runDispatchLoopUntil instead polls every
+            // millisecond, which keeps the thread runnable nearly all the time
+            // and, beside many busy processes, at the back of the run queue.)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
             if (video.getCurrentFrame() != lastPainted)
             {
                 lastPainted = video.getCurrentFrame();
