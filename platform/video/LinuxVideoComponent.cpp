@@ -27,7 +27,7 @@ LinuxVideoComponent::LinuxVideoComponent()
 
 LinuxVideoComponent::~LinuxVideoComponent()
 {
-    stopTimer();
+    presentationTimer.stop();
     decodeThread.reset();
     cancelPendingUpdate();
 }
@@ -81,7 +81,7 @@ void LinuxVideoComponent::closeVideo()
     JUCE_ASSERT_MESSAGE_THREAD
     const bool wasPlaying = playing;
 
-    stopTimer();
+    presentationTimer.stop();
     playing = false;
     clock.stop (PlaybackClock::now());
     clock.setPosition (0.0, PlaybackClock::now());
@@ -131,7 +131,7 @@ void LinuxVideoComponent::play()
 
     playing = true;
     clock.start (PlaybackClock::now());
-    startTimer (presentationIntervalMs);
+    presentationTimer.start (presentationIntervalMs);
     report (&VideoBackend::onPlaybackStarted);
 }
 
@@ -142,7 +142,7 @@ void LinuxVideoComponent::stop()
         return;
 
     playing = false;
-    stopTimer();
+    presentationTimer.stop();
     clock.stop (PlaybackClock::now());
     report (&VideoBackend::onPlaybackStopped);
 }
@@ -259,7 +259,7 @@ void LinuxVideoComponent::resized()
     }
 }
 
-void LinuxVideoComponent::timerCallback()
+void LinuxVideoComponent::presentationTick()
 {
     presentDueFrame();
 
@@ -301,7 +301,7 @@ void LinuxVideoComponent::presentDueFrame()
 void LinuxVideoComponent::finishAtEnd()
 {
     playing = false;
-    stopTimer();
+    presentationTimer.stop();
     clock.stop (PlaybackClock::now());
     setPlayPosition (0.0);
     report (&VideoBackend::onPlaybackStopped);

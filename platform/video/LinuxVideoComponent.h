@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/threads/MessageThreadTimer.h"
 #include "platform/video/PlaybackClock.h"
 #include "platform/video/VideoBackend.h"
 #include "platform/video/VideoDecodeThread.h"
@@ -13,7 +14,7 @@
 
     A VideoDecodeThread decodes and converts up to a second of frames ahead
     (at most 96 MiB of them), at a higher urgency than the rest of the
-    program where the system allows it; a timer on the message
+    program where the system allows it; a timer that wakes the message
     thread shows, at each tick, the newest frame due by the PlaybackClock,
     dropping frames rather than drifting when decoding is too slow.
 
@@ -36,7 +37,6 @@
 */
 class LinuxVideoComponent final
     : public VideoBackend
-    , private juce::Timer
     , private juce::AsyncUpdater
 {
 public:
@@ -95,7 +95,7 @@ public:
 
 private:
     //==============================================================================
-    void timerCallback() override;
+    void presentationTick();
     void handleAsyncUpdate() override;
 
     void presentDueFrame();
@@ -116,6 +116,10 @@ private:
     double currentFrameTime = -1.0;
     bool awaitingSeekFrame = false;
     int presentedFrames = 0;
+
+    // Wakes the message thread itself, so that a shared timer thread held
+    // back on a busy machine cannot hold the picture back with it.
+    platform::MessageThreadTimer presentationTimer { [this] { presentationTick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinuxVideoComponent)
 };
