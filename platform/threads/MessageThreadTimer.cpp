@@ -19,7 +19,10 @@ MessageThreadTimer::MessageThreadTimer (std::function<void()> onTick)
 
     timerFd = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timerFd >= 0)
-        juce::LinuxEventLoop::registerFdCallback (timerFd, [this] (int) { tick(); });
+        juce::LinuxEventLoop::registerFdCallback (timerFd, [this, token = std::weak_ptr<bool> (alive)] (int) {
+            if (! token.expired())
+                tick();
+        });
 }
 
 MessageThreadTimer::~MessageThreadTimer()

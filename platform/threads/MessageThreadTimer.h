@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace platform
 {
@@ -55,6 +56,11 @@ private:
 
     std::function<void()> callback;
     FallbackTimer fallback { *this };
+
+    // The loop calls every callback whose descriptor was ready in one go,
+    // so one may come after an earlier one in the same round deleted this
+    // timer: the loop's copy of the callback sees this expire first.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     int timerFd = -1;
     bool running = false;
 

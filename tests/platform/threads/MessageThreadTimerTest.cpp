@@ -84,6 +84,15 @@ TEST (MessageThreadTimer, ItsCallbackMayStopRestartOrDeleteIt)
     pumpOnceRound();
     EXPECT_EQ (owned, nullptr);
 
+    // Deleted by another event of the same round of the loop, after the
+    // timer's own expiry was seen ready beside it.
+    owned = std::make_unique<platform::MessageThreadTimer> ([] {});
+    owned->start (1);
+    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    juce::MessageManager::callAsync ([&owned] { owned.reset(); });
+    ASSERT_TRUE (pumpUntil ([&owned] { return owned == nullptr; }));
+    pumpOnceRound();
+
     // Two timers at once each keep their own ticks.
     int first = 0, second = 0;
     platform::MessageThreadTimer a ([&] { ++first; }), b ([&] { ++second; });
