@@ -69,20 +69,23 @@ DesktopWindow::~DesktopWindow()
 
 bool DesktopWindow::focus (juce::Component& component)
 {
-    return pumpUntil ([&component]
+    platform::XEventQueueWake queue (*component.getTopLevelComponent());
+
+    return pumpUntil ([&]
                       {
                           if (! component.hasKeyboardFocus (false))
                               component.grabKeyboardFocus();
 
                           pump (20);
 
-                          // Held across a further turn of the loop: no focus
-                          // event is pending.
-                          if (! component.hasKeyboardFocus (false))
+                          // Held across a further turn of the loop, with no
+                          // event left in Xlib's queue: no focus event is
+                          // pending.
+                          if (! component.hasKeyboardFocus (false) || queue.wakeIfEventsWait())
                               return false;
 
                           pump (20);
-                          return component.hasKeyboardFocus (false);
+                          return component.hasKeyboardFocus (false) && ! queue.wakeIfEventsWait();
                       });
 }
 

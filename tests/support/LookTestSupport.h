@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/XEventQueueWake.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -52,9 +54,9 @@ public:
     /** Where the test puts its components. */
     juce::Component& content() noexcept { return window; }
 
-    /** Gives component the keyboard focus and waits until it holds it (the
-        server's focus events may hand it back to an earlier component; at most
-        60 s). Returns whether it holds it. */
+    /** Gives component the keyboard focus and waits until it holds it with
+        no X event left unhandled (the server's focus events may hand it back
+        to an earlier component; at most 60 s). Returns whether it holds it. */
     static bool focus (juce::Component& component);
 
     /** Runs the message loop for about milliseconds. */
@@ -65,6 +67,12 @@ private:
     {
         void paint (juce::Graphics& g) override;
     } window;
+
+    // As the program's main window has: events that a reply pulled into
+    // Xlib's queue (the window's first FocusIn among them) are handled at
+    // once, not at the next event, which a click's repaint may bring long
+    // after the test moved the focus.
+    platform::XEventQueueWake queueWake { window };
 };
 
 /**
