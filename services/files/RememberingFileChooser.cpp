@@ -3,6 +3,62 @@
 #include "platform/files/UserFolders.h"
 #include "services/files/AppSettings.h"
 
+namespace
+{
+/** The first component under parent (parent included) of type T for which
+    accept holds. */
+template <typename T, typename Accept>
+T* findComponent (juce::Component& parent, Accept accept)
+{
+    if (auto* found = dynamic_cast<T*> (&parent); found != nullptr && accept (*found))
+        return found;
+
+    for (auto* child : parent.getChildren())
+        if (auto* found = findComponent<T> (*child, accept))
+            return found;
+
+    return nullptr;
+}
+
+/** The framework's own dialog, shown where no native one is installed,
+    takes the keyboard focus for its window itself, where no key but Escape
+    and Return does anything: a keyboard user could neither type a name nor
+    Tab anywhere without first clicking into the dialog. From now on its file
+    name field takes the keys whenever the dialog's window has the focus (at
+    once if it has it already), and Escape in the field cancels the dialog
+    as it does elsewhere in it. */
+void giveKeysToFileNameField (juce::FileChooserDialogBox& box)
+{
+    auto* browser = findComponent<juce::FileBrowserComponent> (box, [] (auto&) { return true; });
+
+    if (browser == nullptr)
+        return;
+
+    auto* field = findComponent<juce::TextEditor> (*browser, [browser] (juce::TextEditor& editor)
+                                                   { return editor.getParentComponent() == browser; });
+    auto* cancel = findComponent<juce::Button> (box, [] (juce::Button& button)
+                                                { return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)); });
+
+    if (field == nullptr)
+        return;
+
+    // The window passes the focus on to the first of its parts in the
+    // keyboard's order, which is now the field.
+    box.setWantsKeyboardFocus (false);
+    field->setExplicitFocusOrder (1);
+
+    if (cancel != nullptr)
+        field->onEscapeKey = [cancel = juce::Component::SafePointer<juce::Button> (cancel)]
+        {
+            if (cancel != nullptr)
+                cancel->triggerClick();
+        };
+
+    if (box.hasKeyboardFocus (false))
+        box.grabKeyboardFocus();
+}
+} // namespace
+
 RememberingFileChooser::RememberingFileChooser (juce::String dialogTitle, int dialogFlags, juce::String dialogKey,
                                                 juce::File folderWhenNoneStored, AppSettings* settingsToUse,
                                                 juce::String patterns)
@@ -80,6 +136,11 @@ void RememberingFileChooser::openDialog (const juce::File& startFile,
                               const auto urls = dialog.getURLResults();
                               onChosen (dialog.getResult(), urls.isEmpty() ? juce::URL() : urls.getReference (0));
                           });
+
+    // The framework's own dialog is modal from its launch on; a native one
+    // is another program's window.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        giveKeysToFileNameField (*box);
 }
 
 void RememberingFileChooser::setLastFolder()

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 namespace
 {
@@ -270,6 +271,34 @@ public:
         return dialog;
     }
 
+    /** Waits until the dialog's window has the keyboard focus with the
+        caret in its file name field, as a person sees it before typing,
+        without a click. */
+    bool caretInFileNameField (juce::FileChooserDialogBox& dialog)
+    {
+        juce::TextEditor* field = nullptr;
+
+        for (auto* c : dialog.getChildren())
+            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (c->getChildComponent (0)); browser != nullptr && field == nullptr)
+                for (auto* part : browser->getChildren())
+                    if (auto* editor = dynamic_cast<juce::TextEditor*> (part))
+                        field = editor;
+
+        if (field == nullptr)
+        {
+            ADD_FAILURE() << "the dialog has no file name field";
+            return false;
+        }
+
+        if (until ([&] { return field->hasKeyboardFocus (false) && desktop.isInside (desktop.inputFocus(), XDesktop::windowOf (dialog)); }))
+            return true;
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ADD_FAILURE() << "the file name field never got the keys; they go to "
+                      << (focused == nullptr ? juce::String ("nothing") : focused->getName() + " (" + typeid (*focused).name() + ")");
+        return false;
+    }
+
     bool dialogGone()
     {
         return until ([] { return findWindow<juce::FileChooserDialogBox>() == nullptr; });
@@ -304,7 +333,12 @@ public:
         if (dialog == nullptr)
             return false;
 
+        // Escape with the caret in the file name field, where the keys go.
         const auto covered = dialog->getScreenBounds();
+
+        if (! caretInFileNameField (*dialog))
+            return false;
+
         press (KeyPress (KeyPress::escapeKey));
         return dialogGone() && pageRepainted (before, covered, "the open dialog");
     }
@@ -319,30 +353,11 @@ public:
         if (dialog == nullptr)
             return false;
 
-        // The whole path in the file name field: Return takes the folder
-        // and the file, a second Return opens it.
-        juce::TextEditor* field = nullptr;
-
-        for (auto* c : dialog->getChildren())
-            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (c->getChildComponent (0)); browser != nullptr && field == nullptr)
-                for (auto* part : browser->getChildren())
-                    if (auto* editor = dynamic_cast<juce::TextEditor*> (part))
-                        field = editor;
-
-        if (field == nullptr)
-        {
-            ADD_FAILURE() << "the dialog has no file name field";
+        // The whole path in the file name field, typed without a click
+        // first: Return takes the folder and the file, a second Return
+        // opens it.
+        if (! caretInFileNameField (*dialog))
             return false;
-        }
-
-        // As a person types once the caret shows in the field.
-        clickCentreOf (*field);
-
-        if (! until ([&] { return field->hasKeyboardFocus (false) && desktop.isInside (desktop.inputFocus(), XDesktop::windowOf (*dialog)); }))
-        {
-            ADD_FAILURE() << "the file name field never got the focus";
-            return false;
-        }
 
         desktop.type (clip.getFullPathName());
         press (KeyPress (KeyPress::returnKey));
