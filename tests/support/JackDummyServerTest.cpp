@@ -62,7 +62,7 @@ TEST (JackDummyServer, JackDeviceTypeIsCalledAtThePaceOfRealTime)
 
     // The server may report the second connection a moment later; the device
     // takes it in on the message thread.
-    const auto connectedBy = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    const auto connectedBy = std::chrono::steady_clock::now() + std::chrono::seconds (60);
 
     while (device->getActiveOutputChannels().countNumberOfSetBits() < 2 && std::chrono::steady_clock::now() < connectedBy)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

@@ -1,6 +1,7 @@
 #include "ui/widgets/AnimatedProgressBar.h"
 
 #include "support/LookTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/look/Palette.h"
 
 #include <gtest/gtest.h>
@@ -95,12 +96,7 @@ TEST (AnimatedProgressBar, StripesMoveOnlyWhileVisible)
     bar.setSize (400, 24);
 
     bar.setVisible (true);
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (bar.getPhase() < 3 && juce::Time::getMillisecondCounter() - start < 5000)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    EXPECT_GE (bar.getPhase(), 3);
+    EXPECT_TRUE (pumpUntil ([&bar] { return bar.getPhase() >= 3; })) << "phase " << bar.getPhase();
 
     bar.setVisible (false);
     const auto hidden = bar.getPhase();

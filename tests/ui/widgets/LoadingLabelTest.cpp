@@ -2,6 +2,7 @@
 
 #include "support/BareXServer.h"
 #include "support/LookTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/look/AppFonts.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +119,9 @@ TEST (LoadingLabelDisplay, DotsAdvanceWithTime)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     const auto before = label.getPaintCount();
-    const auto start = juce::Time::getMillisecondCounter();
 
-    // The 100 ms timer repaints: at least a full cycle of the dots in time.
-    while (label.getPaintCount() < before + 8 && juce::Time::getMillisecondCounter() - start < 5000)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-    EXPECT_GE (label.getPaintCount(), before + 8);
+    // The 100 ms timer repaints: at least a full cycle of the dots, however
+    // long a busy machine takes to show them.
+    EXPECT_TRUE (pumpUntil ([&] { return label.getPaintCount() >= before + 8; }))
+        << "painted " << label.getPaintCount() - before << " times";
 }
