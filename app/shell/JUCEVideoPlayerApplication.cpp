@@ -124,9 +124,10 @@ JUCEVideoPlayerApplication::MainWindow::MainWindow (const juce::String& name, Ma
     setVisible (true);
     setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 
-    // The window manager frames the window as it shows: a few checks until
-    // then, after which the window is where its first size asked.
-    placementChecksLeft = 100;
+    // The window manager frames the window as it shows, within moments
+    // unless the machine is very busy: checks until then, after which the
+    // window is where its first size asked.
+    placementEnds = std::chrono::steady_clock::now() + std::chrono::seconds (15);
     startTimer (20);
 
     queueWake = std::make_unique<platform::XEventQueueWake> (*this);
@@ -143,7 +144,7 @@ JUCEVideoPlayerApplication::MainWindow::~MainWindow()
     mainComponent.reset();
 }
 
-std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::placeOnDesktop()
+std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::placeOnDesktop (platform::FrameQuery query)
 {
     const auto area = platform::mainUserArea();
     auto* peer = getPeer();
@@ -151,7 +152,7 @@ std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::plac
     if (area.isEmpty() || peer == nullptr)
         return std::nullopt;
 
-    if (const auto frame = platform::windowFrame (*peer))
+    if (const auto frame = platform::windowFrame (*peer, query))
         return platform::placeInArea (area, *frame, { minimumWidth, minimumHeight });
 
     return std::nullopt;
@@ -159,47 +160,66 @@ std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::plac
 
 void JUCEVideoPlayerApplication::MainWindow::placeBeforeShowing()
 {
-    const auto placed = placeOnDesktop();
+    const auto placed = placeOnDesktop (platform::FrameQuery::askAndWait);
 
     if (! placed.has_value())
     {
+        // A busy window manager has not told its frame yet: the window goes
+        // out unframed, and is placed again once the frame is known.
         centreWithSize (getWidth(), getHeight());
-        firstBounds = lastRequest = getBounds();
+        lastRequest = getBounds();
+        sizesAsked.add ({ getWidth(), getHeight() });
+        firstRequestUnframed = true;
         return;
     }
-
-    firstBounds = *placed;
 
     // Until the framework has seen the frame, the position it asks for is
     // taken as the frame's corner.
     auto* peer = getPeer();
     const auto framework = peer->getFrameSizeIfPresent();
     const auto frame = platform::windowFrame (*peer).value_or (juce::BorderSize<int>());
-    setBounds (framework ? firstBounds : firstBounds.translated (-frame.getLeft(), -frame.getTop()));
-    lastRequest = firstBounds;
+    setBounds (framework ? *placed : placed->translated (-frame.getLeft(), -frame.getTop()));
+    lastRequest = *placed;
+    sizesAsked.add ({ placed->getWidth(), placed->getHeight() });
 }
 
 void JUCEVideoPlayerApplication::MainWindow::timerCallback()
 {
-    // The user moved or resized the window meanwhile: it stays where they put it.
-    if (--placementChecksLeft <= 0 || getPeer() == nullptr || getWidth() != firstBounds.getWidth()
-        || getHeight() != firstBounds.getHeight())
+    auto* peer = getPeer();
+
+    // The user resized the window meanwhile: it stays as they made it.
+    if (std::chrono::steady_clock::now() > placementEnds || peer == nullptr
+        || ! sizesAsked.contains ({ getWidth(), getHeight() }))
     {
         stopTimer();
         return;
     }
 
-    const auto framed = getPeer()->getFrameSizeIfPresent();
+    // Never waits here: the message thread goes on while the window
+    // manager is busy, and a later tick sees the frame.
+    const auto frameKnown = static_cast<bool> (peer->getFrameSizeIfPresent())
+                         || platform::windowFrame (*peer, platform::FrameQuery::knownOnly) == juce::BorderSize<int>();
 
-    if (! isShowing() || ! (framed || platform::windowFrame (*getPeer()) == juce::BorderSize<int>()) || --ticksToSettle > 0)
+    if (! isShowing() || ! frameKnown || --ticksToSettle > 0)
         return;
 
-    const auto placed = placeOnDesktop();
+    const auto placed = placeOnDesktop (platform::FrameQuery::knownOnly);
 
     if (! placed.has_value() || getScreenBounds() == *placed || correctionsLeft-- <= 0)
     {
         stopTimer();
         return;
+    }
+
+    // The first request went out before the framework knew the frame, so
+    // nothing was taken off its position for the frame, as the framework
+    // does now.
+    if (firstRequestUnframed)
+    {
+        const auto known = peer->getFrameSizeIfPresent();
+        const auto frame = known ? *known : juce::BorderSize<int>();
+        lastRequest.translate (frame.getLeft(), frame.getTop());
+        firstRequestUnframed = false;
     }
 
     // Window managers differ on which corner a requested position names
@@ -208,6 +228,7 @@ void JUCEVideoPlayerApplication::MainWindow::timerCallback()
     // distance it ended up from where it was asked to go.
     const auto missed = getScreenBounds().getPosition() - lastRequest.getPosition();
     lastRequest = placed->translated (-missed.x, -missed.y);
+    sizesAsked.addIfNotAlreadyThere ({ lastRequest.getWidth(), lastRequest.getHeight() });
     setBounds (lastRequest);
 
     // The window manager's answer comes back a moment later.

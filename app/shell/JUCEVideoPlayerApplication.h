@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/shell/MainComponent.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/desktop/XEventQueueWake.h"
 #include "platform/instance/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <optional>
 
 /**
@@ -54,8 +56,9 @@ public:
         The main window: native title bar, resizable down to 800 x 600. It
         first fills the main display's work area (the panels left out), its
         title bar and borders included, centred there; a window manager that
-        tells its frame only once the window shows gets the window placed
-        again then.
+        tells its frame only once the window shows, or is too busy to tell
+        it before, gets the window placed again then (within its first 15
+        seconds, unless the user has resized it meanwhile).
         Its close button asks the application to quit.
 
         The keys reach the page without a click: whenever the window has the
@@ -88,7 +91,7 @@ public:
     private:
         /** Where the window and its frame fill the work area, centred (the
             content's screen bounds); nothing while the frame is not known. */
-        std::optional<juce::Rectangle<int>> placeOnDesktop();
+        std::optional<juce::Rectangle<int>> placeOnDesktop (platform::FrameQuery query);
 
         /** The first size and place, before the window shows. */
         void placeBeforeShowing();
@@ -112,8 +115,15 @@ public:
         std::unique_ptr<MainComponent> mainComponent;
         std::unique_ptr<platform::XEventQueueWake> queueWake;
         FocusWatch focusWatch { *this };
-        juce::Rectangle<int> firstBounds, lastRequest;
-        int placementChecksLeft = 0, correctionsLeft = 3, ticksToSettle = 0;
+        // The placement after the window shows (timerCallback). lastRequest
+        // is where the last request put the content, counted as the
+        // framework counts once it knows the frame (it takes the frame off
+        // the position it sends); sizesAsked, every size the window asked for.
+        juce::Rectangle<int> lastRequest;
+        juce::Array<juce::Point<int>> sizesAsked;
+        std::chrono::steady_clock::time_point placementEnds;
+        bool firstRequestUnframed = false;
+        int correctionsLeft = 3, ticksToSettle = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

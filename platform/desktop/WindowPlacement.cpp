@@ -96,7 +96,7 @@ juce::Rectangle<int> mainUserArea()
     return area;
 }
 
-std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer)
+std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer, FrameQuery query)
 {
     if (const auto drawn = peer.getFrameSizeIfPresent(); drawn && ! (*drawn).isEmpty())
         return *drawn;
@@ -117,7 +117,7 @@ std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer)
         if (longProperty (display, rootOf (display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
             return juce::BorderSize<int>();
 
-        if (! windowManagerSupports (display, "_NET_REQUEST_FRAME_EXTENTS"))
+        if (query == FrameQuery::knownOnly || ! windowManagerSupports (display, "_NET_REQUEST_FRAME_EXTENTS"))
             return std::nullopt;
 
         XEvent request {};

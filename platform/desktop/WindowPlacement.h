@@ -22,12 +22,23 @@ namespace platform
     any display. */
 juce::Rectangle<int> mainUserArea();
 
+/** How far windowFrame goes for a frame the window manager has not told yet. */
+enum class FrameQuery
+{
+    /** Asks the window manager and waits a little for its answer: before
+        the window shows, when nothing else tells the frame. */
+    askAndWait,
+    /** Only what is known now; never waits (a busy window manager may take
+        seconds to answer). */
+    knownOnly
+};
+
 /** The frame the window manager puts around the peer's window: the frame
     it drew, or, before the window is shown, the one it tells on request
-    (it answers at once; this waits a little for the answer, and not at
-    all without a window manager that takes the request). No border
+    (it answers at once; askAndWait waits a little for the answer, and not
+    at all without a window manager that takes the request). No border
     without a window manager; nothing while the frame is not known yet. */
-std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer);
+std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer, FrameQuery query = FrameQuery::askAndWait);
 
 /** The screen bounds of a top-level window's content (its client area) so
     that content and frame lie inside area, centred; the content not smaller

@@ -20,6 +20,7 @@ struct CurrentDesktop
 {
     DesktopKind kind;
     std::string problem;
+    pid_t windowManager = 0;
 };
 
 CurrentDesktop& currentDesktop()
@@ -137,6 +138,8 @@ TestDesktop::TestDesktop (const DesktopKind& kind)
 
         if (! startAndWait (command, "WM_S0", wmLog != nullptr ? wmLog + std::to_string (::getpid()) : std::string()))
             return;
+
+        currentDesktop().windowManager = processes.back();
     }
 
     // The X render back end: a virtual server has no GL.
@@ -160,6 +163,11 @@ const DesktopKind& TestDesktop::current() noexcept
 const std::string& TestDesktop::currentProblem() noexcept
 {
     return currentDesktop().problem;
+}
+
+pid_t TestDesktop::windowManagerProcess() noexcept
+{
+    return currentDesktop().windowManager;
 }
 
 bool TestDesktop::startAndWait (const std::vector<std::string>& command, const char* selection, const std::string& logFile)

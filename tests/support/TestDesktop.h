@@ -57,6 +57,9 @@ public:
     /** Empty when the desktop runs as asked; else what failed to start. */
     static const std::string& currentProblem() noexcept;
 
+    /** The window manager's process; 0 on a bare server. */
+    static pid_t windowManagerProcess() noexcept;
+
 private:
     bool startAndWait (const std::vector<std::string>& command, const char* selection, const std::string& logFile = {});
 

@@ -1,6 +1,8 @@
 // The main window's first size and place on a desktop: the window with its
-// title bar and borders fills the work area that the panels leave, and on
-// a screen no bigger than its smallest size its title bar stays on screen.
+// title bar and borders fills the work area that the panels leave, also
+// when the window manager is too busy to tell its frame before the window
+// shows, and on a screen no bigger than its smallest size its title bar
+// stays on screen.
 
 #include "app/shell/JUCEVideoPlayerApplication.h"
 
@@ -12,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include <sys/types.h>
 
 namespace
 {
@@ -38,12 +46,66 @@ struct NewUsersWindow
     JUCEVideoPlayerApplication::MainWindow window { "Velmora", optionsFor (server) };
 };
 
+/** Holds the window manager still while it lives, as a machine too busy
+    to run it would: it reads no request, and frames no window, until then. */
+class StalledWindowManager final
+{
+public:
+    StalledWindowManager()
+        : process (TestDesktop::windowManagerProcess())
+    {
+        if (process > 0 && ::kill (process, SIGSTOP) == 0)
+            shelltest::pumpUntil ([this] { return isStopped(); }, 60000);
+    }
+
+    ~StalledWindowManager()
+    {
+        if (process > 0)
+            ::kill (process, SIGCONT);
+    }
+
+    bool isStopped() const
+    {
+        std::ifstream stat ("/proc/" + std::to_string (process) + "/stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto endOfName = line.rfind (')');
+        return endOfName != std::string::npos && line.compare (endOfName, 3, ") T") == 0;
+    }
+
+private:
+    pid_t process;
+
+    StalledWindowManager (const StalledWindowManager&) = delete;
+    StalledWindowManager& operator= (const StalledWindowManager&) = delete;
+};
+
+enum class WindowManager
+{
+    ready,
+    busyAsTheWindowOpens
+};
+
 /** Opens the main window and waits until the window manager has framed it
     and its placement is as expected (or the time is up); returns the
     placement seen last. */
-Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Placement&)>& expected)
+Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Placement&)>& expected,
+                           WindowManager windowManager = WindowManager::ready)
 {
-    NewUsersWindow opened;
+    std::unique_ptr<NewUsersWindow> window;
+
+    if (windowManager == WindowManager::busyAsTheWindowOpens)
+    {
+        StalledWindowManager stalled;
+        EXPECT_TRUE (stalled.isStopped());
+        window = std::make_unique<NewUsersWindow>();
+    }
+    else
+    {
+        window = std::make_unique<NewUsersWindow>();
+    }
+
+    auto& opened = *window;
     const auto id = XDesktop::windowOf (opened.window);
     const auto framed = TestDesktop::current().windowManager;
     Placement placement;
@@ -77,6 +139,20 @@ TEST (MainWindowDesktopDisplay, FillsTheWorkAreaBesideAPanelWithItsTitleBar)
     const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; });
     EXPECT_EQ (placement.outer, workArea);
     EXPECT_LT (placement.content.getHeight(), 760) << "the title bar takes its share";
+}
+
+// The window went out before anyone knew its frame: once the window
+// manager frames it, it is placed again, title bar on screen.
+TEST (MainWindowDesktopDisplay, FillsTheWorkAreaWhenTheWindowManagerIsBusyAsItOpens)
+{
+    requireDesktop();
+    XDesktop desktop;
+    const juce::Rectangle<int> workArea (0, 0, 1280, 800);
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.workArea() == workArea; }, 60000)) << desktop.workArea().toString();
+
+    const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; },
+                                            WindowManager::busyAsTheWindowOpens);
+    EXPECT_EQ (placement.outer, workArea) << "the window with its frame at " << placement.outer.toString();
 }
 
 TEST (MainWindowSmallDesktopDisplay, KeepsItsTitleBarOnAScreenOfItsSmallestSize)
