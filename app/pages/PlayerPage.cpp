@@ -89,8 +89,7 @@ PlayerPage::PlayerPage (PlayerPageDelegate* delegateToUse,
     videoPlayer->videoPlaceholder.onFileDropped = [this] (const juce::File& file)
     {
         haltPlayback();
-        controller->setVideoUrl (juce::URL (file));
-        loadProjectVideo (false, true);
+        importVideo (juce::URL (file));
     };
 
     exportTask = std::make_unique<VideoExportTask> (*audioKernel);

@@ -242,6 +242,11 @@ protected:
     /** Moves the video (later, on the message loop) to the section's start. */
     void seekToSection (const Section& section);
 
+    /** Makes the video the project's and loads it, as the dialog and a drop
+        do; a video that cannot be loaded (the player's box says why) leaves
+        the project's video and the one shown as they were. */
+    void importVideo (const juce::URL& url);
+
     /** The completion of loadProjectVideo: extracts the video's sound into
         sourceAudioFile() and rebuilds the song. When the video has a sound
         track that cannot be extracted, the rest goes on without it and, for

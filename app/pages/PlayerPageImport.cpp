@@ -29,9 +29,27 @@ void PlayerPage::importVideoRequested()
         if (file.getFileName().isEmpty())
             return;
 
-        controller->setVideoUrl (url);
-        loadProjectVideo (false, true); },
+        importVideo (url); },
                               {});
+}
+
+void PlayerPage::importVideo (const juce::URL& url)
+{
+    const auto previous = controller->getVideoUrl();
+    controller->setVideoUrl (url);
+    loadProjectVideo (false, true);
+
+    // The load is synchronous: unless it failed, the player holds the video
+    // now. A video that cannot be loaded leaves the project as it was; the
+    // player closed the video it showed before trying, so that one comes
+    // back (the sound and the music never changed).
+    // juce::URL's == compares empty post data with a null memcmp.
+    if (videoPlayer->getVideo().getVideoURL().toString (true) == url.toString (true))
+        return;
+
+    controller->setVideoUrl (previous);
+    videoPlayer->mediaSelector.refreshVideoName();
+    videoPlayer->loadVideo (previous, nullptr);
 }
 
 void PlayerPage::loadProjectVideo (bool isProjectLoad, bool recordHistory)

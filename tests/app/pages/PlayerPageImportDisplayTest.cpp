@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -223,32 +224,74 @@ TEST_F (PlayerPageImportDisplay, AFileThatCannotBeLoadedShowsTheLoadErrorAndChan
     ASSERT_TRUE (garbage.replaceWithText ("not a video at all"));
     const auto clips = folder.getChildFile ("clips.mp4");
     ASSERT_TRUE (clips.createDirectory());
+    auto& player = harness->page->getVideoPlayer();
 
     struct Case
     {
         const char* name;
         juce::File chosen;
         const char* message;
+        bool dropped;
     };
 
     const Case cases[] = {
-        { "a text file", garbage, "Invalid file format" },
-        { "a folder", clips, "This is a folder, not a file" },
+        { "a text file chosen", garbage, "Invalid file format", false },
+        { "a folder chosen", clips, "This is a folder, not a file", false },
+        { "a text file dropped", garbage, "Invalid file format", true },
     };
 
-    for (const auto& c : cases)
+    const auto tryEach = [&] (const std::function<void()>& expectUnchanged)
     {
-        SCOPED_TRACE (c.name);
-        harness->page->importVideoRequested();
-        harness->videoChooser->answer (c.chosen);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
 
-        auto* box = messageboxes::waitFor ("Couldn't load the file!");
-        ASSERT_NE (box, nullptr);
-        EXPECT_EQ (messageboxes::message (*box), c.message);
-        EXPECT_TRUE (harness->controller.getHistory().empty());
-        EXPECT_EQ (harness->kernel.getMusicSong(), nullptr);
-        messageboxes::closeAll();
-    }
+            if (c.dropped)
+            {
+                player.videoPlaceholder.filesDropped ({ c.chosen.getFullPathName() }, 10, 10);
+            }
+            else
+            {
+                harness->page->importVideoRequested();
+                harness->videoChooser->answer (c.chosen);
+            }
+
+            auto* box = messageboxes::waitFor ("Couldn't load the file!");
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (messageboxes::message (*box), c.message);
+            expectUnchanged();
+            messageboxes::closeAll();
+        }
+    };
+
+    // Before any video.
+    tryEach ([&]
+             {
+                 EXPECT_TRUE (harness->controller.getHistory().empty());
+                 EXPECT_EQ (harness->kernel.getMusicSong(), nullptr);
+                 EXPECT_TRUE (harness->controller.getVideoUrl().isEmpty());
+                 EXPECT_FALSE (player.hasVideo()); });
+
+    // Over a video and its arrangement: the project keeps its video, which
+    // is shown again, and a save would store it.
+    const auto clip = makeClip ("beach.mp4", withSound (8.0));
+    ASSERT_TRUE (harness->importVideo (clip, 8.0));
+    const auto entries = harness->controller.getHistory().size();
+    const auto starts = harness->sectionStarts();
+    const auto events = harness->controller.getProject().score.events.size();
+    const auto name = player.mediaSelector.videoFileButton.getButtonText();
+    ASSERT_EQ (name, "beach.mp4");
+
+    tryEach ([&]
+             {
+                 EXPECT_EQ (harness->controller.getVideoUrl().toString (true), juce::URL (clip).toString (true));
+                 EXPECT_EQ (player.mediaSelector.videoFileButton.getButtonText(), name);
+                 EXPECT_TRUE (player.hasVideo());
+                 EXPECT_EQ (player.getVideo().getVideoURL().toString (true), juce::URL (clip).toString (true));
+                 EXPECT_NEAR (player.getVideo().getVideoDuration(), 8.0, 0.1);
+                 EXPECT_EQ (harness->controller.getHistory().size(), entries);
+                 EXPECT_EQ (harness->sectionStarts(), starts);
+                 EXPECT_EQ (harness->controller.getProject().score.events.size(), events); });
 }
 
 TEST_F (PlayerPageImportDisplay, AVideoWhoseSoundCannotBeReadIsImportedWithoutItAndTheUserIsTold)
