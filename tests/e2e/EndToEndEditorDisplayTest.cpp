@@ -140,10 +140,20 @@ struct EndToEndEditorDisplay : public ::testing::Test
     }
 
     /** Pumps until no box of the page is open. */
+    /** Until the page has no pop-up open and the closed one's window has
+        gone too (it goes a moment later): until then it may still lie
+        under the position of the test's next mouse event. */
     bool waitForNoPopUp (int timeoutMs = 60000)
     {
         return shelltest::pumpUntil ([&]
-                                     { return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
+                                     {
+                                         auto& desktop = juce::Desktop::getInstance();
+
+                                         for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                             if (dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)) != nullptr)
+                                                 return false;
+
+                                         return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
                                      timeoutMs);
     }
 
@@ -871,7 +881,7 @@ TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
     // "Yes, remove": the section goes and the one before it runs on to
     // where the removed one ended.
     world->mouseUp (*boxes[1], boxes[1]->getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE (boxes[1]->eraseButton.isShowing());
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return boxes[1]->eraseButton.isShowing(); }, 60000));
     clickOn (boxes[1]->eraseButton);
     question = waitForPopUp<RemoveSectionPopUp>();
     ASSERT_NE (question, nullptr);
