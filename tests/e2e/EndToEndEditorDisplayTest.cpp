@@ -139,8 +139,7 @@ struct EndToEndEditorDisplay : public ::testing::Test
         return popUp;
     }
 
-    /** Pumps until no box of the page is open. */
-    /** Until the page has no pop-up open and the closed one's window has
+    /** Pumps until the page has no pop-up open and the closed one's window has
         gone too (it goes a moment later): until then it may still lie
         under the position of the test's next mouse event. */
     bool waitForNoPopUp (int timeoutMs = 60000)

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -93,15 +94,15 @@ Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Pl
                            WindowManager windowManager = WindowManager::ready)
 {
     std::unique_ptr<NewUsersWindow> window;
+    {
+        std::optional<StalledWindowManager> stalled;
 
-    if (windowManager == WindowManager::busyAsTheWindowOpens)
-    {
-        StalledWindowManager stalled;
-        EXPECT_TRUE (stalled.isStopped());
-        window = std::make_unique<NewUsersWindow>();
-    }
-    else
-    {
+        if (windowManager == WindowManager::busyAsTheWindowOpens)
+        {
+            stalled.emplace();
+            EXPECT_TRUE (stalled->isStopped());
+        }
+
         window = std::make_unique<NewUsersWindow>();
     }
 
