@@ -366,6 +366,32 @@ void XDesktop::iconify (WindowId window)
     sync();
 }
 
+void XDesktop::moveWindow (WindowId window, juce::Point<int> screenPosition)
+{
+    XMoveWindow (connection->display, window, screenPosition.x, screenPosition.y);
+    sync();
+}
+
+void XDesktop::sendConfigureNotify (WindowId window)
+{
+    auto* display = connection->display;
+    const auto area = screenBounds (window);
+
+    XEvent event {};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.send_event = True;
+    event.xconfigure.display = display;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = area.getX();
+    event.xconfigure.y = area.getY();
+    event.xconfigure.width = area.getWidth();
+    event.xconfigure.height = area.getHeight();
+    event.xconfigure.above = None;
+    XSendEvent (display, window, False, StructureNotifyMask, &event);
+    sync();
+}
+
 void XDesktop::focus (WindowId window)
 {
     XSetInputFocus (connection->display, window, RevertToParent, CurrentTime);

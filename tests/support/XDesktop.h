@@ -98,6 +98,16 @@ public:
     /** Asks the window manager to minimise the window (XIconifyWindow). */
     void iconify (WindowId window);
 
+    /** Moves a window of the root (the frame, where a window manager runs)
+        from this connection, as a window manager does when the user drags
+        the title bar: its program learns of it only from the server. */
+    void moveWindow (WindowId window, juce::Point<int> screenPosition);
+
+    /** Tells the window where it is now, as a window manager does after it
+        restacked the window's frame without moving it (a synthetic
+        ConfigureNotify with the window's own geometry, ICCCM 4.1.5). */
+    void sendConfigureNotify (WindowId window);
+
     /** Gives the window the X server's keyboard focus directly, as a bare
         server's user gets it by clicking into a window. */
     void focus (WindowId window);

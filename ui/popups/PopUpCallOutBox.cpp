@@ -254,17 +254,32 @@ void PopUpCallOutBox::setOwner (juce::Component& newOwner)
 
 void PopUpCallOutBox::inputAttemptWhenModal()
 {
-    const auto aButtonIsDown = [&]
-    {
-        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
-            if (source.isDragging())
-                return true;
+    const auto isInBox = [this] (const juce::Component* c)
+    { return c != nullptr && (c == this || isParentOf (c)); };
 
-        return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    // A button held in the box (a slider's thumb dragged) cannot be a click
+    // outside it: the call comes from the window manager configuring the
+    // frame of the window under the box meanwhile.
+    const auto clickedOutside = [&]
+    {
+        auto held = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+
+        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+        {
+            if (! source.isDragging())
+                continue;
+
+            if (isInBox (source.getComponentUnderMouse()))
+                return false;
+
+            held = true;
+        }
+
+        return held;
     };
 
     // A click outside the box goes to the framework, which closes it.
-    if (owner == nullptr || aButtonIsDown())
+    if (owner == nullptr || clickedOutside())
     {
         juce::CallOutBox::inputAttemptWhenModal();
         return;

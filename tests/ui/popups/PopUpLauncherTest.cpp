@@ -5,6 +5,7 @@
 #include "ui/popups/ExportPopUp.h"
 #include "ui/popups/HistoryPageBase.h"
 #include "ui/popups/HistoryPopUp.h"
+#include "ui/popups/VolumePopUp.h"
 
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
@@ -449,4 +450,92 @@ TEST_F (PopUpLauncherDesktopDisplay, ABoxGoesWhenAnotherProgramComesToTheFront)
     ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return desktop.inputFocus() == other; }));
     EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("A"); }));
     EXPECT_EQ (launcher->getOpenBox(), nullptr);
+}
+
+// The framework reads a configured frame of the window under a box as a
+// click outside it. A box goes when its window really moved, and a slider's
+// thumb dragged in the box (a real button held, through the X server) is not
+// a click outside: a window manager telling the window where it is meanwhile
+// leaves the box and the drag alone.
+TEST_F (PopUpLauncherDisplay, AConfiguredWindowClosesTheBoxOnlyWhenItMovedEvenDuringADragInTheBox)
+{
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.isOpen());
+
+    // As the main window has it: the frame is the window manager's.
+    harness->window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
+    ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return harness->window.isShowing(); }));
+
+    struct Case
+    {
+        const char* name;
+        bool dragging;
+        bool windowMoves;
+        /** Apart from the last case's, so that two presses are not one
+            double click (which puts the slider back to 0 dB). */
+        float startGain;
+    };
+
+    const Case cases[] = {
+        { "dragging, window in place", true, false, -12.0f },
+        { "dragging, window moved", true, true, -30.0f },
+        { "no button held, window moved", false, true, -12.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        closed.clear();
+        auto gain = c.startGain;
+        auto volume = std::make_unique<VolumePopUp> ("Music", gain);
+        auto& slider = volume->slider;
+        auto& box = launcher->show (std::move (volume), harness->anchor, 104, harness->window,
+                                    [this] { closed.add ("volume"); });
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return box.isShowing() && std::abs (slider.getValue() - c.startGain) < 0.5; }));
+
+        const auto window = XDesktop::windowOf (harness->window);
+        const auto thumb = slider.localPointToGlobal (juce::Point<int> (juce::roundToInt (slider.getPositionOfValue (slider.getValue())), slider.getHeight() / 2));
+
+        if (c.dragging)
+        {
+            desktop.moveMouse (thumb);
+            desktop.pressButton();
+            desktop.moveMouse (thumb.translated (-20, 0));
+            ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return slider.isMouseButtonDown() && gain < c.startGain - 1.0f; }));
+        }
+
+        if (c.windowMoves)
+        {
+            desktop.moveWindow (window, desktop.screenBounds (window).getPosition().translated (30, 20));
+            EXPECT_TRUE (PopUpHarness::waitUntil ([&] { return closed.contains ("volume"); }));
+            EXPECT_EQ (launcher->getOpenBox(), nullptr);
+        }
+        else
+        {
+            desktop.sendConfigureNotify (window);
+
+            // The drag goes on after the event (the server keeps the order
+            // of its events), and the box's look at its window once the
+            // event was handled comes before a message posted now.
+            const auto before = gain;
+            desktop.moveMouse (thumb.translated (-40, 0));
+            ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return gain < before; }));
+            const auto flushed = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([flushed] { *flushed = true; });
+            ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return *flushed; }));
+
+            EXPECT_TRUE (closed.isEmpty());
+            EXPECT_EQ (launcher->getOpenBox(), &box);
+        }
+
+        // The release reaches the program before the next case presses.
+        if (c.dragging)
+        {
+            desktop.releaseButton();
+            ASSERT_TRUE (PopUpHarness::waitUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }));
+        }
+
+        launcher->dismiss();
+        ASSERT_TRUE (PopUpHarness::waitUntil ([&] { return PopUpHarness::countOpenBoxes() == 0; }));
+    }
 }
