@@ -3,6 +3,7 @@
 #include "support/BareXServer.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageBoxes.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -192,9 +193,7 @@ void World::sendMouse (juce::Component& component, juce::Point<float> position, 
     // Events a little apart in time, so that two clicks are not one double click.
     mouseTime += 400;
     const auto inPeer = peer->globalToLocal (component.localPointToGlobal (position));
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis() + mouseTime);
+    sendToPeer (*peer, inPeer, modifiers, juce::Time::currentTimeMillis() + mouseTime);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 

@@ -575,7 +575,12 @@ TEST_F (EndToEndEditorDisplay, AVolumeDragIsRecordedAndSaved)
 
     const auto gainAfter = project().getProject().scoreTrackSettings.gain;
     EXPECT_LT (gainAfter, gainBefore - 1.0f);
-    EXPECT_EQ (project().getHistory().size(), entries + 1);
+    juce::StringArray recorded;
+
+    for (auto i = entries; i < project().getHistory().size(); ++i)
+        recorded.add (juce::String (static_cast<int> (project().getHistory()[i].getType())));
+
+    EXPECT_EQ (project().getHistory().size(), entries + 1) << "entries recorded: " << recorded.joinIntoString (", ");
     EXPECT_EQ (world->lastEntry(), HistoryActionType::VolumeChange);
     EXPECT_FLOAT_EQ (project().getHistory().back().getDocument().scoreTrackSettings.gain, gainAfter);
 

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -34,6 +36,23 @@ int runQuietly (std::vector<std::string> arguments)
     return static_cast<int> (child.getExitCode());
 }
 
+/** Waits for and takes the machine's lock on JACK's client names; -1 when
+    it cannot be opened. */
+int lockClientNames()
+{
+    const auto path = "/tmp/velmora-jack-clients-" + std::to_string (::getuid()) + ".lock";
+    const int fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return -1;
+
+    while (::flock (fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            break;
+
+    return fd;
+}
+
 bool programExists (const char* program)
 {
     return runQuietly ({ "sh", "-c", std::string ("command -v ") + program + " >/dev/null" }) == 0;
@@ -43,6 +62,7 @@ bool programExists (const char* program)
 JackDummyServer::JackDummyServer()
 {
     static std::atomic<int> serial{ 0 };
+    clientNamesLock = lockClientNames();
     name = "velmora-" + juce::String (::getpid()) + "-" + juce::String (++serial);
 
     if (! programExists ("jackd") || ! programExists ("jack_wait"))
@@ -112,6 +132,9 @@ JackDummyServer::~JackDummyServer()
 
     if (outputFile != juce::File() && std::getenv ("VELMORA_KEEP_TEST_FILES") == nullptr)
         outputFile.deleteFile();
+
+    if (clientNamesLock >= 0)
+        ::close (clientNamesLock);
 }
 
 juce::String JackDummyServer::getOutput() const

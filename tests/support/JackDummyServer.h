@@ -12,6 +12,13 @@
     finds it. The destructor stops the server by its process id and puts the
     variable back; close every client first.
 
+    JACK names a client's socket after the client alone, not after its
+    server, and the framework opens clients of the same names in every
+    process: while the object lives it holds a lock of this user's on the
+    machine, for which a server in another test process waits (CTest keeps
+    the tests of one run apart; the lock keeps two runs side by side apart,
+    such as the AddressSanitizer and ThreadSanitizer suites).
+
     When jackd is missing or does not come up, isRunning() is false and the
     test should skip. The test's own thread.
 */
@@ -39,6 +46,7 @@ private:
     juce::String name;
     juce::File outputFile;
     int processId = -1;
+    int clientNamesLock = -1;
     bool hadPreviousServer = false;
     juce::String previousServer;
 

@@ -15,6 +15,7 @@
 #include "support/BareXServer.h"
 #include "support/Gallery.h"
 #include "support/HistoryFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/PlayerPageHarness.h"
 #include "support/PopUpHarness.h"
 
@@ -258,22 +259,21 @@ struct PlayerPagePopUpsDisplay : public ::testing::Test
     {
         auto* peer = control.getPeer();
         ASSERT_NE (peer, nullptr);
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
         const auto left = juce::ModifierKeys::leftButtonModifier;
         const auto start = peer->getComponent().getLocalPoint (&control, from).toFloat();
         const auto end = peer->getComponent().getLocalPoint (&control, to).toFloat();
         auto time = juce::Time::currentTimeMillis();
 
-        peer->handleMouseEvent (mouse, start, {}, 0.0f, 0.0f, time++);
-        peer->handleMouseEvent (mouse, start, left, 0.0f, 0.0f, time++);
+        sendToPeer (*peer, start, {}, time++);
+        sendToPeer (*peer, start, left, time++);
 
         for (int i = 1; i <= steps; ++i)
         {
-            peer->handleMouseEvent (mouse, start + (end - start) * ((float) i / (float) steps), left, 0.0f, 0.0f, time++);
+            sendToPeer (*peer, start + (end - start) * ((float) i / (float) steps), left, time++);
             afterStep();
         }
 
-        peer->handleMouseEvent (mouse, end, {}, 0.0f, 0.0f, time++);
+        sendToPeer (*peer, end, {}, time++);
     }
 
     /** The project's section with that id, or null. */
