@@ -22,6 +22,7 @@
 #include "support/Gallery.h"
 #include "support/MediaProbe.h"
 #include "support/MessageBoxes.h"
+#include "support/PopUpHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -145,14 +146,8 @@ struct EndToEndEditorDisplay : public ::testing::Test
     bool waitForNoPopUp (int timeoutMs = 60000)
     {
         return shelltest::pumpUntil ([&]
-                                     {
-                                         auto& desktop = juce::Desktop::getInstance();
-
-                                         for (int i = 0; i < desktop.getNumComponents(); ++i)
-                                             if (dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)) != nullptr)
-                                                 return false;
-
-                                         return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen(); },
+                                     { return page().getOpenCallOut() == nullptr && ! page().isSelectorOpen()
+                                              && PopUpHarness::countOpenBoxes() == 0; },
                                      timeoutMs);
     }
 

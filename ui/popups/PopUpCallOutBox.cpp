@@ -2,6 +2,8 @@
 
 #include "platform/desktop/DisplayConnection.h"
 
+#include <algorithm>
+
 namespace
 {
 /** How far the rounded body reaches beyond the content, as in the
@@ -254,32 +256,24 @@ void PopUpCallOutBox::setOwner (juce::Component& newOwner)
 
 void PopUpCallOutBox::inputAttemptWhenModal()
 {
-    const auto isInBox = [this] (const juce::Component* c)
-    { return c != nullptr && (c == this || isParentOf (c)); };
+    const auto& sources = juce::Desktop::getInstance().getMouseSources();
 
     // A button held in the box (a slider's thumb dragged) cannot be a click
     // outside it: the call comes from the window manager configuring the
     // frame of the window under the box meanwhile.
-    const auto clickedOutside = [&]
-    {
-        auto held = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    const auto dragsInTheBox = std::any_of (sources.begin(), sources.end(), [this] (const juce::MouseInputSource& source)
+                                            {
+                                                const auto* c = source.getComponentUnderMouse();
+                                                return source.isDragging() && c != nullptr && (c == this || isParentOf (c));
+                                            });
 
-        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
-        {
-            if (! source.isDragging())
-                continue;
-
-            if (isInBox (source.getComponentUnderMouse()))
-                return false;
-
-            held = true;
-        }
-
-        return held;
-    };
+    const auto clickedOutside = ! dragsInTheBox
+                             && (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                                 || std::any_of (sources.begin(), sources.end(), [] (const juce::MouseInputSource& source)
+                                                 { return source.isDragging(); }));
 
     // A click outside the box goes to the framework, which closes it.
-    if (owner == nullptr || clickedOutside())
+    if (owner == nullptr || clickedOutside)
     {
         juce::CallOutBox::inputAttemptWhenModal();
         return;
