@@ -92,17 +92,29 @@ MainComponent::~MainComponent()
 //==============================================================================
 void MainComponent::openAudio()
 {
-    if (options.audioDeviceType.isNotEmpty())
-        audioDeviceManager.setCurrentAudioDeviceType (options.audioDeviceType, true);
+    // The audio source is attached before any device is open, so that the
+    // device is opened once. Attached after, the framework compares the
+    // channels the open device reports as connected with those asked for and
+    // reopens it when they differ, as they do for a JACK client whose
+    // connections the server has not yet reported.
+    setAudioChannels (0, outputChannelCount);
 
+    if (options.audioDeviceType.isNotEmpty())
+    {
+        // The manager makes its device types at its first scan; the type's
+        // default output opens here.
+        audioDeviceManager.getAvailableDeviceTypes();
+        audioDeviceManager.setCurrentAudioDeviceType (options.audioDeviceType, true);
+    }
+
+    if (audioDeviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+
+    // Without any device the program stays silent.
     const auto error = audioDeviceManager.initialise (0, outputChannelCount, nullptr, true);
 
     if (error.isNotEmpty())
         std::cerr << "Audio output: " << error << std::endl;
-
-    // With the manager set up, this only attaches the audio source; without
-    // any device it leaves the program silent.
-    setAudioChannels (0, outputChannelCount);
 }
 
 juce::String MainComponent::currentDefaultOutputName() const

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -279,6 +280,122 @@ TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (main.deviceManager.getCurrentAudioDevice(), device);
     EXPECT_EQ (main.getLastOutputDeviceName(), name);
+}
+
+namespace
+{
+/** An output device that, like a JACK client whose connections the server has
+    not yet reported, shows only its first channel as connected once open. */
+class SettlingDevice final : public juce::AudioIODevice
+{
+public:
+    explicit SettlingDevice (int& opensToUse)
+        : juce::AudioIODevice ("Settling output", "Settling"), opens (opensToUse)
+    {
+    }
+
+    juce::StringArray getOutputChannelNames() override   { return { "Left", "Right" }; }
+    juce::StringArray getInputChannelNames() override    { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override  { return { 512 }; }
+    int getDefaultBufferSize() override                  { return 512; }
+
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        ++opens;
+        isOpenNow = true;
+        return {};
+    }
+
+    void close() override                       { stop(); isOpenNow = false; }
+    bool isOpen() override                      { return isOpenNow; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (newCallback != nullptr)
+            newCallback->audioDeviceAboutToStart (this);
+
+        callback = newCallback;
+    }
+
+    void stop() override
+    {
+        if (auto* old = std::exchange (callback, nullptr))
+            old->audioDeviceStopped();
+    }
+
+    bool isPlaying() override                   { return callback != nullptr; }
+    juce::String getLastError() override        { return {}; }
+    int getCurrentBufferSizeSamples() override  { return 512; }
+    double getCurrentSampleRate() override      { return 44100.0; }
+    int getCurrentBitDepth() override           { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return isOpenNow ? juce::BigInteger (1) : juce::BigInteger(); }
+    juce::BigInteger getActiveInputChannels() const override  { return {}; }
+    int getOutputLatencyInSamples() override    { return 0; }
+    int getInputLatencyInSamples() override     { return 0; }
+
+    juce::AudioIODeviceCallback* callback = nullptr;
+
+private:
+    int& opens;
+    bool isOpenNow = false;
+};
+
+class SettlingDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    SettlingDeviceType() : juce::AudioIODeviceType ("Settling") {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        return wantInputNames ? juce::StringArray() : juce::StringArray ("Settling output");
+    }
+    int getDefaultDeviceIndex (bool forInput) const override  { return forInput ? -1 : 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device != nullptr && ! asInput ? 0 : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override         { return true; }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        return outputName.isEmpty() ? nullptr : new SettlingDevice (opens);
+    }
+
+    int opens = 0;
+};
+} // namespace
+
+TEST_F (MainComponentDisplay, OpensTheOutputDeviceOnceEvenWhenItsChannelsHaveNotSettled)
+{
+    // Each open of a JACK device first deactivates the client it had
+    // activated: the start opens the output once and plays into it, whether
+    // the device type is named or the framework picks it.
+    for (const juce::String typeName : { "Settling", "" })
+    {
+        SCOPED_TRACE ("type asked for: \"" + typeName.toStdString() + "\"");
+        auto options = optionsFor (server);
+        options.openAudioDevice = true;
+        options.audioDeviceType = typeName;
+        MainComponent main (options);
+
+        auto type = std::make_unique<SettlingDeviceType>();
+        auto& settling = *type;
+        main.deviceManager.addAudioDeviceType (std::move (type));
+
+        main.setSize (1280, 800);
+        juce::Image image (juce::Image::ARGB, 8, 8, true);
+        juce::Graphics g (image);
+        main.paintOverChildren (g);
+        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.hasEditorPage(); }));
+
+        EXPECT_EQ (settling.opens, 1);
+        auto* device = dynamic_cast<SettlingDevice*> (main.deviceManager.getCurrentAudioDevice());
+        ASSERT_NE (device, nullptr);
+        EXPECT_NE (device->callback, nullptr) << "the program's audio is attached";
+        EXPECT_EQ (main.getLastOutputDeviceName(), "Settling output");
+    }
 }
 
 namespace
