@@ -92,8 +92,8 @@ public:
         /** Opens the default output device. */
         bool openAudioDevice = true;
 
-        /** The audio device type to use ("ALSA", "JACK"); empty for the
-            framework's default. */
+        /** The audio device type to use ("ALSA", "JACK"); empty, or a type
+            without any output device, for the framework's default. */
         juce::String audioDeviceType;
 
         /** Makes every file dialog of the program, the editor page's
