@@ -131,7 +131,8 @@ juce::String MainComponent::currentDefaultOutputName() const
 
 void MainComponent::timerCallback()
 {
-    if (! options.openAudioDevice)
+    // Before the start has opened the output, there is nothing to move.
+    if (! options.openAudioDevice || ! audioStarted)
         return;
 
     const auto name = currentDefaultOutputName();

@@ -225,7 +225,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
 
     /** The device watch: reopens the output when the default device's name
-        changes. */
+        changes, once the start has opened it. */
     void timerCallback() override;
 
     //==============================================================================

@@ -264,6 +264,19 @@ TEST_F (MainComponentDisplay, TheAudioCallbackPlaysWhatTheKernelHasFlagged)
     main.releaseResources();
 }
 
+namespace
+{
+/** Paints the component once, as its window first does, and waits for the
+    rest of the start (the output device and the editor page) that follows. */
+bool finishStart (MainComponent& main)
+{
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    juce::Graphics g (image);
+    main.paintOverChildren (g);
+    return shelltest::pumpUntil ([&] { return main.hasEditorPage(); });
+}
+} // namespace
+
 TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
 {
     // The test machines have no sound card: the program still starts, and
@@ -271,6 +284,7 @@ TEST_F (MainComponentDisplay, RunsSilentlyWithoutAnyAudioDevice)
     auto options = optionsFor (server);
     options.openAudioDevice = true;
     MainComponent main (options);
+    ASSERT_TRUE (finishStart (main));
     auto* device = main.deviceManager.getCurrentAudioDevice();
     const auto name = main.getLastOutputDeviceName();
 
@@ -384,11 +398,16 @@ TEST_F (MainComponentDisplay, OpensTheOutputDeviceOnceEvenWhenItsChannelsHaveNot
         auto& settling = *type;
         main.deviceManager.addAudioDeviceType (std::move (type));
 
-        main.setSize (1280, 800);
-        juce::Image image (juce::Image::ARGB, 8, 8, true);
-        juce::Graphics g (image);
-        main.paintOverChildren (g);
-        ASSERT_TRUE (shelltest::pumpUntil ([&] { return main.hasEditorPage(); }));
+        // The device watch runs from the start, but the output opens only
+        // after the first paint, once; the watch then finds it in place.
+        for (int i = 0; i < 20; ++i)
+            main.timerCallback();
+
+        EXPECT_EQ (settling.opens, 0);
+        ASSERT_TRUE (finishStart (main));
+
+        for (int i = 0; i < 20; ++i)
+            main.timerCallback();
 
         EXPECT_EQ (settling.opens, 1);
         auto* device = dynamic_cast<SettlingDevice*> (main.deviceManager.getCurrentAudioDevice());
