@@ -25,8 +25,9 @@ T* findComponent (juce::Component& parent, Accept accept)
     and Return does anything: a keyboard user could neither type a name nor
     Tab anywhere without first clicking into the dialog. From now on its file
     name field takes the keys whenever the dialog's window has the focus (at
-    once if it has it already), and Escape in the field cancels the dialog
-    as it does elsewhere in it. */
+    once if it has it already), Escape in the field cancels the dialog as it
+    does elsewhere in it, and Return after a path typed whole takes that
+    file at once. */
 void giveKeysToFileNameField (juce::FileChooserDialogBox& box)
 {
     auto* browser = findComponent<juce::FileBrowserComponent> (box, [] (auto&) { return true; });
@@ -53,6 +54,27 @@ void giveKeysToFileNameField (juce::FileChooserDialogBox& box)
             if (cancel != nullptr)
                 cancel->triggerClick();
         };
+
+    // A path typed whole opens its file (or, saving, names it) with one
+    // Return, as the desktop's own dialogs do: the framework's Return only
+    // goes to the file's folder and waits for another.
+    field->onReturnKey = [browser = juce::Component::SafePointer<juce::FileBrowserComponent> (browser),
+                          field = juce::Component::SafePointer<juce::TextEditor> (field),
+                          frameworkReturn = field->onReturnKey]
+    {
+        const auto wholePath = field != nullptr && field->getText().containsChar (juce::File::getSeparatorChar());
+
+        if (frameworkReturn != nullptr)
+            frameworkReturn();
+
+        if (! wholePath || browser == nullptr)
+            return;
+
+        const auto chosen = browser->getSelectedFile (0);
+
+        if (chosen.existsAsFile() || (browser->isSaveMode() && ! chosen.isDirectory() && chosen.getParentDirectory().isDirectory()))
+            browser->fileDoubleClicked (chosen);
+    };
 
     if (box.hasKeyboardFocus (false))
         box.grabKeyboardFocus();

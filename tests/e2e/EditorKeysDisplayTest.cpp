@@ -354,13 +354,11 @@ public:
             return false;
 
         // The whole path in the file name field, typed without a click
-        // first: Return takes the folder and the file, a second Return
-        // opens it.
+        // first: one Return opens it.
         if (! caretInFileNameField (*dialog))
             return false;
 
         desktop.type (clip.getFullPathName());
-        press (KeyPress (KeyPress::returnKey));
         press (KeyPress (KeyPress::returnKey));
 
         return dialogGone() && until ([&] { return page().hasVideo() && world.lastEntry() == HistoryActionType::SelectVideo
@@ -377,6 +375,27 @@ public:
         // The dialog proposes the video's name.
         press (KeyPress (KeyPress::returnKey));
         return dialogGone() && until ([this] { return ! main().getCurrentProjectUrl().isEmpty(); });
+    }
+
+    bool saveProjectAsATypedPath()
+    {
+        press (KeyPress ('s', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier, 0));
+        auto* dialog = waitForDialog();
+
+        if (dialog == nullptr || ! caretInFileNameField (*dialog))
+            return false;
+
+        // The proposed name gives way to a whole path, which one Return saves.
+        const auto target = clip.getSiblingFile ("typed").getChildFile ("Typed.zelq");
+
+        if (! target.getParentDirectory().createDirectory())
+            return false;
+
+        press (KeyPress ('a', ModifierKeys::ctrlModifier, 0));
+        desktop.type (target.getFullPathName());
+        press (KeyPress (KeyPress::returnKey));
+
+        return dialogGone() && until ([&] { return main().getCurrentProjectUrl().getLocalFile() == target && target.existsAsFile(); });
     }
 
     bool exportAudioAndCloseTheMessage()
@@ -673,6 +692,7 @@ const Road roads[] = {
     { "the open dialog cancelled with Escape", &Walk::cancelOpenDialogWithEscape, false, false },
     { "a video chosen in its dialog", &Walk::chooseVideoInDialog, false, false },
     { "the project saved through its dialog", &Walk::saveProjectThroughDialog, false, false },
+    { "the project saved as a path typed whole", &Walk::saveProjectAsATypedPath, false, false },
     { "the music exported and its message closed", &Walk::exportAudioAndCloseTheMessage, false, false },
     { "a pop-up closed with Return", &Walk::closePopUpWithReturn, false, false },
     { "a pop-up closed with a click outside", &Walk::closePopUpWithAClickOutside, false, false },

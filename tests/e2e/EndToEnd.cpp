@@ -185,6 +185,16 @@ void World::mouseUp (juce::Component& component, juce::Point<float> position, ju
     sendMouse (component, position, modifiers.withoutMouseButtons());
 }
 
+bool World::hoverUntil (juce::Component& component, juce::Point<float> position, const std::function<bool()>& condition)
+{
+    return shelltest::pumpUntil ([&]
+                                 {
+                                     mouseUp (component, position);
+                                     return condition();
+                                 },
+                                 60000);
+}
+
 void World::sendMouse (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     auto* peer = component.getPeer();

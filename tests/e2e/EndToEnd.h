@@ -7,6 +7,7 @@
 #include "support/ScriptedFileChooser.h"
 #include "support/ShellTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,12 @@ public:
     void mouseDown (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
     void drag (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
     void mouseUp (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {});
+
+    /** Puts the pointer over a position of component, without buttons,
+        until condition holds. A window that appears or goes under the X
+        server's own pointer may send that pointer's position after ours, so
+        the move is sent again until the condition holds. */
+    bool hoverUntil (juce::Component& component, juce::Point<float> position, const std::function<bool()>& condition);
 
     /** A press at from, a move by offset in small steps as a hand makes
         it, and the release there. */

@@ -789,15 +789,8 @@ TEST_F (EndToEndEditorDisplay, AnotherPackageFromTheSelectorRebuildsTheSongAndUn
     ASSERT_NE (other, nullptr);
     auto* row = selector->findRowFor (other);
     ASSERT_NE (row, nullptr);
-    // The box's window appearing under the X server's own pointer may send
-    // that pointer's position after ours, so the pointer is put over the row
-    // again until the row answers it.
-    ASSERT_TRUE (shelltest::pumpUntil ([&]
-                                       {
-                                           world->mouseUp (*row, row->getLocalBounds().getCentre().toFloat());
-                                           return row->getSelectButton().isShowing();
-                                       },
-                                       60000))
+    ASSERT_TRUE (world->hoverUntil (*row, row->getLocalBounds().getCentre().toFloat(),
+                                    [&] { return row->getSelectButton().isShowing(); }))
         << "no Select button under the pointer";
     clickOn (row->getSelectButton());
     ASSERT_TRUE (waitForNoPopUp());
@@ -879,8 +872,9 @@ TEST_F (EndToEndEditorDisplay, ASectionRemovedThroughItsPopUpComesBackWithUndo)
     // The pointer over the box shows its erase button; its question, then
     // "Yes, remove": the section goes and the one before it runs on to
     // where the removed one ended.
-    world->mouseUp (*boxes[1], boxes[1]->getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE (shelltest::pumpUntil ([&] { return boxes[1]->eraseButton.isShowing(); }, 60000));
+    ASSERT_TRUE (world->hoverUntil (*boxes[1], boxes[1]->getLocalBounds().getCentre().toFloat(),
+                                    [&] { return boxes[1]->eraseButton.isShowing(); }))
+        << "no erase button under the pointer";
     clickOn (boxes[1]->eraseButton);
     question = waitForPopUp<RemoveSectionPopUp>();
     ASSERT_NE (question, nullptr);
