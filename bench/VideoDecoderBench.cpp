@@ -16,8 +16,11 @@
 //   thread skipped because it had fallen behind the clock; the rest were
 //   replaced in the queue before they were shown), the mean and longest
 //   paint, the longest round of the message thread's loop (a few ms of
-//   messages and a paint; "loop_round_max_ms"), and the CPU the process
-//   used per second of wall time. The goal
+//   messages and a paint; "loop_round_max_ms"; of it, the time the thread
+//   ran, "..._running_ms", and waited in the run queue, "..._waiting_ms"),
+//   the CPU the process used per second of wall time, and the time the
+//   hypervisor gave this guest's processors to others meanwhile
+//   ("stolen_ms", summed over them; 0 on a machine of its own). The goal
 //   is none dropped: 60 s of 1080p into 1280 x 720 (the editor's picture),
 //   20 s of 4K H.264 and 10 s of 4K HEVC into 1920 x 1080. Play is pressed
 //   once the player has decoded ahead ("ahead_ms" after loading), as it has
@@ -43,8 +46,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -119,6 +124,40 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     return static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
          + static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
+}
+
+/** The calling thread's time on a processor and waiting in the run queue,
+    in ms, as the kernel counts them (/proc/thread-self/schedstat). */
+struct ThreadSchedule
+{
+    double runningMs = 0.0, waitingMs = 0.0;
+
+    static ThreadSchedule now()
+    {
+        ThreadSchedule schedule;
+        if (auto* file = std::fopen ("/proc/thread-self/schedstat", "r"))
+        {
+            unsigned long long running = 0, waiting = 0;
+            if (std::fscanf (file, "%llu %llu", &running, &waiting) == 2)
+                schedule = { static_cast<double> (running) * 1.0e-6, static_cast<double> (waiting) * 1.0e-6 };
+            std::fclose (file);
+        }
+        return schedule;
+    }
+};
+
+/** Time the machine's hypervisor ran something else on the processors of
+    this guest, summed over them, in ms (the "steal" of /proc/stat). */
+double stolenMs()
+{
+    unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    if (auto* file = std::fopen ("/proc/stat", "r"))
+    {
+        if (std::fscanf (file, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait, &irq, &softirq, &steal) != 8)
+            steal = 0;
+        std::fclose (file);
+    }
+    return static_cast<double> (steal) * 1000.0 / static_cast<double> (sysconf (_SC_CLK_TCK));
 }
 
 bool openOrSkip (benchmark::State& state, VideoDecoder& decoder, const Clip& clip)
@@ -243,21 +282,30 @@ void BM_VideoPlayRealTime (benchmark::State& state, Clip clip, juce::Rectangle<i
         state.counters["ahead_ms"] = juce::Time::getMillisecondCounterHiRes() - loadedAt;
 
         const auto cpuBefore = processCpuSeconds();
+        const auto stolenBefore = stolenMs();
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
         video.play();
 
         // The longest the message thread's loop took to come round once the
         // first picture was painted (whose paint pays for first touches).
+        // Of the longest round, the time the thread ran and the time it
+        // waited in the run queue; the rest it slept or was blocked.
         double lastRound = 0.0, longestRound = 0.0;
+        ThreadSchedule lastSchedule, longestRoundSchedule;
 
         while (! stopped)
         {
             const auto roundStart = juce::Time::getMillisecondCounterHiRes();
+            const auto schedule = ThreadSchedule::now();
 
-            if (paints > 1)
-                longestRound = std::max (longestRound, roundStart - lastRound);
+            if (paints > 1 && roundStart - lastRound > longestRound)
+            {
+                longestRound = roundStart - lastRound;
+                longestRoundSchedule = { schedule.runningMs - lastSchedule.runningMs, schedule.waitingMs - lastSchedule.waitingMs };
+            }
 
             lastRound = roundStart;
+            lastSchedule = schedule;
 
             // As the program's own loop does: sleep until the next message
             // (the player's 5 ms timer brings one at least), handle it, and
@@ -291,6 +339,9 @@ void BM_VideoPlayRealTime (benchmark::State& state, Clip clip, juce::Rectangle<i
         state.counters["paint_ms"] = paints > 0 ? 1000.0 * paintSeconds / paints : 0.0;
         state.counters["paint_max_ms"] = 1000.0 * longestPaint;
         state.counters["loop_round_max_ms"] = longestRound;
+        state.counters["loop_round_max_running_ms"] = longestRoundSchedule.runningMs;
+        state.counters["loop_round_max_waiting_ms"] = longestRoundSchedule.waitingMs;
+        state.counters["stolen_ms"] = stolenMs() - stolenBefore;
     }
 }
 
