@@ -1,6 +1,7 @@
 #include "LoginPage.h"
 
 #include "app/commands/WebPages.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "services/files/AppSettings.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Palette.h"
@@ -56,6 +57,7 @@ int runUpdateDialog (const juce::String& latestVersion)
                            juce::MessageBoxIconType::WarningIcon);
     box.addButton ("Download", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Later", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    platform::keepPlacedUntilPainted (box);
     return box.runModalLoop() == 1 ? 1 : 0;
 }
 

@@ -5,6 +5,8 @@
 #include "WindowPlacement.h"
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <thread>
 
 namespace platform
@@ -161,5 +163,92 @@ juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<in
     const auto x = area.getX() + std::max (0, (area.getWidth() - outerWidth) / 2) + frame.getLeft();
     const auto y = area.getY() + std::max (0, (area.getHeight() - outerHeight) / 2) + frame.getTop();
     return { x, y, width, height };
+}
+
+namespace
+{
+/** Watches one window for keepPlacedUntilPainted, and lives as long as it.
+    A one-pixel part drawing nothing tells the first paint, and leaves then:
+    it goes into a resizable window's content, as such a window wants no
+    parts of its own beside its content and frame. */
+class PlacementKeeper final : private juce::ComponentListener
+{
+public:
+    explicit PlacementKeeper (juce::Component& windowToKeep)
+        : window (windowToKeep)
+    {
+        watch.onPaint = [this] { firstPainted(); };
+        watch.setInterceptsMouseClicks (false, false);
+        watch.setAccessible (false);
+        watch.setBounds (0, 0, 1, 1);
+
+        auto* content = dynamic_cast<juce::ResizableWindow*> (&window);
+        auto& parent = content != nullptr && content->getContentComponent() != nullptr ? *content->getContentComponent() : window;
+        parent.addAndMakeVisible (watch);
+
+        if (window.isVisible())
+            kept = window.getPosition();
+
+        window.addComponentListener (this);
+    }
+
+    ~PlacementKeeper() override
+    {
+        window.removeComponentListener (this);
+    }
+
+private:
+    struct PaintWatch final : juce::Component
+    {
+        void paint (juce::Graphics&) override
+        {
+            if (onPaint != nullptr)
+                std::exchange (onPaint, nullptr)();
+        }
+
+        std::function<void()> onPaint;
+    };
+
+    void firstPainted()
+    {
+        painted = true;
+
+        // Not while its parent paints it.
+        juce::MessageManager::callAsync ([watched = juce::Component::SafePointer<juce::Component> (&watch)]
+                                         {
+                                             if (watched != nullptr)
+                                                 if (auto* parent = watched->getParentComponent())
+                                                     parent->removeChildComponent (watched.getComponent());
+                                         });
+    }
+
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        if (window.isVisible() && ! kept.has_value() && ! painted)
+            kept = window.getPosition();
+    }
+
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override
+    {
+        if (wasMoved && ! painted && kept.has_value() && window.getPosition() != *kept)
+            window.setTopLeftPosition (*kept);
+    }
+
+    void componentBeingDeleted (juce::Component&) override
+    {
+        delete this;
+    }
+
+    juce::Component& window;
+    PaintWatch watch;
+    std::optional<juce::Point<int>> kept;
+    bool painted = false;
+};
+} // namespace
+
+void keepPlacedUntilPainted (juce::Component& window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    new PlacementKeeper (window); // deletes itself with the window
 }
 } // namespace platform

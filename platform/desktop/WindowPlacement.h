@@ -47,4 +47,21 @@ std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer, Fra
     on screen. */
 juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<int> frame,
                                   juce::Point<int> minimumSize);
+
+/** Keeps a top-level window at the place it is shown at until its first
+    paint, the first moment anyone sees it.
+
+    While a window manager frames a new window, the framework can read the
+    window's place from the X server before the manager has put it there,
+    and take the place the window was made at (the screen's corner) for
+    where it is; at the window's first paint the framework then moves the
+    window to that place itself, so a dialog centred over the program opens
+    in the corner instead. Until the first paint, any move of the window
+    away from the place it was shown at is taken back; later moves, by the
+    user or the window manager, stand.
+
+    Takes the place when the window shows, or now if it shows already; call
+    it before anything can have moved a shown window (in the same message as
+    showing it). The watch ends with the window. Message thread only. */
+void keepPlacedUntilPainted (juce::Component& window);
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "RememberingFileChooser.h"
 
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/files/UserFolders.h"
 #include "services/files/AppSettings.h"
 
@@ -162,7 +163,10 @@ void RememberingFileChooser::openDialog (const juce::File& startFile,
     // The framework's own dialog is modal from its launch on; a native one
     // is another program's window.
     if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    {
         giveKeysToFileNameField (*box);
+        platform::keepPlacedUntilPainted (*box);
+    }
 }
 
 void RememberingFileChooser::setLastFolder()

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <typeinfo>
 
@@ -268,6 +269,16 @@ public:
                           && desktop.screenBounds (shown) == dialog->getScreenBounds();
                });
 
+        // It opens centred over the program's window, where it was put,
+        // even though the window manager framed it meanwhile.
+        if (dialog != nullptr)
+        {
+            const auto offset = dialog->getScreenBounds().getCentre() - world.window->getScreenBounds().getCentre();
+            EXPECT_LE (std::abs (offset.x) + std::abs (offset.y), 2)
+                << "the dialog is at " << dialog->getScreenBounds().toString() << ", the program's window at "
+                << world.window->getScreenBounds().toString();
+        }
+
         return dialog;
     }
 
@@ -368,8 +379,9 @@ public:
     bool saveProjectThroughDialog()
     {
         press (KeyPress ('s', ModifierKeys::ctrlModifier, 0));
+        auto* dialog = waitForDialog();
 
-        if (waitForDialog() == nullptr)
+        if (dialog == nullptr || ! caretInFileNameField (*dialog))
             return false;
 
         // The dialog proposes the video's name.
@@ -427,12 +439,16 @@ public:
         }
 
         clickCentreOf (*audio);
+        auto* dialog = waitForDialog();
 
-        if (waitForDialog() == nullptr)
+        if (dialog == nullptr)
         {
             ADD_FAILURE() << "a click on Audio opened no file dialog";
             return false;
         }
+
+        if (! caretInFileNameField (*dialog))
+            return false;
 
         press (KeyPress (KeyPress::returnKey));
 

@@ -1,5 +1,6 @@
 #include "CustomLookAndFeel.h"
 
+#include "platform/desktop/WindowPlacement.h"
 #include "ui/look/AppFonts.h"
 #include "ui/look/Icons.h"
 #include "ui/look/LookDrawing.h"
@@ -179,6 +180,20 @@ void CustomLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     textLayout.draw (g, juce::Rectangle<int> (textArea.getX() + 48, textArea.getY(),
                                               juce::jmax (0, textArea.getWidth() - 96), textArea.getHeight())
                             .toFloat());
+}
+
+juce::AlertWindow* CustomLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent)
+{
+    auto* box = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                   associatedComponent);
+
+    if (box != nullptr && box->isOnDesktop())
+        platform::keepPlacedUntilPainted (*box);
+
+    return box;
 }
 
 int CustomLookAndFeel::getAlertWindowButtonHeight()
