@@ -187,7 +187,7 @@ public:
         parent.addAndMakeVisible (watch);
 
         if (window.isVisible())
-            kept = window.getPosition();
+            kept = window.getBounds();
 
         window.addComponentListener (this);
     }
@@ -225,13 +225,13 @@ private:
     void componentVisibilityChanged (juce::Component&) override
     {
         if (window.isVisible() && ! kept.has_value() && ! painted)
-            kept = window.getPosition();
+            kept = window.getBounds();
     }
 
-    void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override
+    void componentMovedOrResized (juce::Component&, bool, bool) override
     {
-        if (wasMoved && ! painted && kept.has_value() && window.getPosition() != *kept)
-            window.setTopLeftPosition (*kept);
+        if (! painted && kept.has_value() && window.getBounds() != *kept)
+            window.setBounds (*kept);
     }
 
     void componentBeingDeleted (juce::Component&) override
@@ -241,7 +241,7 @@ private:
 
     juce::Component& window;
     PaintWatch watch;
-    std::optional<juce::Point<int>> kept;
+    std::optional<juce::Rectangle<int>> kept;
     bool painted = false;
 };
 } // namespace

@@ -48,19 +48,20 @@ std::optional<juce::BorderSize<int>> windowFrame (juce::ComponentPeer& peer, Fra
 juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<int> frame,
                                   juce::Point<int> minimumSize);
 
-/** Keeps a top-level window at the place it is shown at until its first
-    paint, the first moment anyone sees it.
+/** Keeps a top-level window at the place and size it is shown with until
+    its first paint, the first moment anyone sees it.
 
     While a window manager frames a new window, the framework can read the
-    window's place from the X server before the manager has put it there,
-    and take the place the window was made at (the screen's corner) for
-    where it is; at the window's first paint the framework then moves the
-    window to that place itself, so a dialog centred over the program opens
-    in the corner instead. Until the first paint, any move of the window
-    away from the place it was shown at is taken back; later moves, by the
-    user or the window manager, stand.
+    window's bounds from the X server before the window has them, and take
+    the place and size the window was made with (the screen's corner, the
+    framework's first size) for its own; at the window's first paint the
+    framework then gives the window those bounds itself, so a dialog centred
+    over the program opens small, or in the corner. Until the first paint,
+    any change of the window's bounds away from those it was shown with is
+    taken back; later moves and resizes, by the user or the window manager,
+    stand.
 
-    Takes the place when the window shows, or now if it shows already; call
+    Takes the bounds when the window shows, or now if it shows already; call
     it before anything can have moved a shown window (in the same message as
     showing it). The watch ends with the window. Message thread only. */
 void keepPlacedUntilPainted (juce::Component& window);

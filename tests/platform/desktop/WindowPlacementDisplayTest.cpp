@@ -1,7 +1,7 @@
-// A new top-level window stays where the program showed it until its first
-// paint: the framework may meanwhile take the place the window was made at
-// for where it is (while a window manager frames it) and, at the first
-// paint, move the window there.
+// A new top-level window keeps the place and size the program showed it with
+// until its first paint: the framework may meanwhile take the bounds the
+// window was made with for its own (while a window manager frames it) and,
+// at the first paint, give the window those.
 
 #include "platform/desktop/WindowPlacement.h"
 #include "ui/look/CustomLookAndFeel.h"
@@ -39,12 +39,12 @@ std::unique_ptr<juce::Component> makeWindow (juce::Rectangle<int> place)
     return window;
 }
 
-/** Shows the window, and in the same message moves it as the framework's
-    stale report of its first place does. */
-void showAndReportElsewhere (juce::Component& window, juce::Point<int> elsewhere)
+/** Shows the window, and in the same message changes its bounds as the
+    framework's stale report of its first place and size does. */
+void showAndReportElsewhere (juce::Component& window, juce::Rectangle<int> elsewhere)
 {
     window.setVisible (true);
-    window.setTopLeftPosition (elsewhere);
+    window.setBounds (elsewhere);
 }
 
 bool paintedOnce (juce::Component& window)
@@ -60,7 +60,7 @@ bool paintedOnce (juce::Component& window)
 }
 } // namespace
 
-TEST (WindowPlacementDisplay, KeepsANewWindowWhereItWasShownUntilItsFirstPaintOnly)
+TEST (WindowPlacementDisplay, KeepsANewWindowWhereAndAsLargeAsItWasShownUntilItsFirstPaintOnly)
 {
     XDesktop desktop;
     if (! desktop.isOpen())
@@ -70,26 +70,29 @@ TEST (WindowPlacementDisplay, KeepsANewWindowWhereItWasShownUntilItsFirstPaintOn
 
     auto window = makeWindow (place);
     platform::keepPlacedUntilPainted (*window);
-    showAndReportElsewhere (*window, { 0, 0 });
+    showAndReportElsewhere (*window, { 0, 0, 300, 300 });
     EXPECT_EQ (window->getBounds(), place) << "a move before the first paint is taken back";
+    window->setSize (300, 300);
+    EXPECT_EQ (window->getBounds(), place) << "so is a resize";
 
     ASSERT_TRUE (paintedOnce (*window));
     desktop.sync();
     EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.screenBounds (XDesktop::windowOf (*window)) == place; }))
         << "the window is at " << desktop.screenBounds (XDesktop::windowOf (*window)).toString();
 
-    // Seen once, the window goes where it is moved (by the user, or the
-    // window manager).
-    window->setTopLeftPosition (50, 60);
-    EXPECT_EQ (window->getPosition(), juce::Point<int> (50, 60));
-    EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.screenBounds (XDesktop::windowOf (*window)).getPosition() == juce::Point<int> (50, 60); }));
+    // Seen once, the window goes where it is moved, and takes the size it
+    // is given (by the user, or the window manager).
+    const juce::Rectangle<int> moved { 50, 60, 300, 200 };
+    window->setBounds (moved);
+    EXPECT_EQ (window->getBounds(), moved);
+    EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.screenBounds (XDesktop::windowOf (*window)) == moved; }));
 
     // Moved before it shows, a window is kept where it is shown.
     auto later = makeWindow (place);
     platform::keepPlacedUntilPainted (*later);
     later->setTopLeftPosition (200, 100);
-    showAndReportElsewhere (*later, { 0, 0 });
-    EXPECT_EQ (later->getPosition(), juce::Point<int> (200, 100));
+    showAndReportElsewhere (*later, { 0, 0, 300, 300 });
+    EXPECT_EQ (later->getBounds(), place.withPosition (200, 100));
 
     // The watch ends with its window, painted or not.
     later.reset();
@@ -106,9 +109,9 @@ TEST (WindowPlacementDisplay, TheLooksMessageBoxesAreKeptWhereTheyAreCentred)
     std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("Title", "A message.", "OK", {}, {},
                                                                      juce::MessageBoxIconType::WarningIcon, 1, nullptr));
     ASSERT_NE (box, nullptr);
-    const auto centred = box->getPosition();
+    const auto centred = box->getBounds();
 
-    showAndReportElsewhere (*box, { 0, 0 });
-    EXPECT_EQ (box->getPosition(), centred);
+    showAndReportElsewhere (*box, { 0, 0, 300, 300 });
+    EXPECT_EQ (box->getBounds(), centred);
     EXPECT_TRUE (paintedOnce (*box));
 }
