@@ -5,6 +5,7 @@
 #include "services/files/AppSettings.h"
 #include "services/files/ProjectFile.h"
 #include "services/web/UserAccount.h"
+#include "ui/widgets/MenuTitleBar.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ MenuBar::MenuBar (UserAccount* account, AppSettings* appSettings)
     , settings (appSettings)
     , chooserFactory (makeNativeChooser)
 {
-    menuBarComponent = std::make_unique<juce::MenuBarComponent> (this);
+    menuBarComponent = std::make_unique<MenuTitleBar> (this);
     setApplicationCommandManagerToWatch (&commandManager);
     commandManager.registerAllCommandsForTarget (this);
     commandManager.setFirstCommandTarget (this);

@@ -38,17 +38,6 @@ Type* findWindow()
     return nullptr;
 }
 
-juce::Component* findMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
-            return c;
-
-    return nullptr;
-}
-
 juce::Component* findChildNamed (juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
@@ -533,7 +522,7 @@ public:
         clickCentreOf (*title);
         juce::Component* menu = nullptr;
 
-        if (! until ([&] { return (menu = findMenuWindow()) != nullptr; }))
+        if (! until ([&] { return (menu = e2e::findOpenMenu()) != nullptr; }))
         {
             ADD_FAILURE() << "one click on \"" << name << "\" did not open its menu";
             return nullptr;
@@ -545,7 +534,7 @@ public:
 
     bool menuClosed (const juce::String& name)
     {
-        return until ([] { return findMenuWindow() == nullptr; })
+        return until ([] { return e2e::findOpenMenu() == nullptr; })
             && pageRepainted (pageBeforeMenu, menuArea, ("the " + name + " menu").toRawUTF8());
     }
 

@@ -322,19 +322,36 @@ bool World::importClip (const juce::File& clip)
                                  60000);
 }
 
-namespace
+std::vector<juce::Component*> openMenus()
 {
-juce::Component* findMenuWindow()
-{
+    std::vector<juce::Component*> found;
     auto& desktop = juce::Desktop::getInstance();
 
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
+    // The framework names a menu's component "menu".
+    const auto take = [&found] (juce::Component* c)
+    {
+        if (c->getName() == "menu" && c->isShowing())
+            found.push_back (c);
+    };
 
-    return nullptr;
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* window = desktop.getComponent (i);
+
+        for (int j = window->getNumChildComponents(); --j >= 0;)
+            take (window->getChildComponent (j));
+
+        take (window);
+    }
+
+    return found;
 }
-} // namespace
+
+juce::Component* findOpenMenu()
+{
+    const auto menus = openMenus();
+    return menus.empty() ? nullptr : menus.front();
+}
 
 bool World::chooseMenuItem (const juce::String& menuName, const juce::String& itemText)
 {
@@ -372,7 +389,7 @@ bool World::chooseMenuItem (const juce::String& menuName, const juce::String& it
     juce::Component* menu = nullptr;
 
     if (! shelltest::pumpUntil ([&menu]
-                                { return (menu = findMenuWindow()) != nullptr; },
+                                { return (menu = findOpenMenu()) != nullptr; },
                                 60000))
         return false;
 
@@ -383,7 +400,7 @@ bool World::chooseMenuItem (const juce::String& menuName, const juce::String& it
 
     // The chosen command runs once the menu has gone.
     return shelltest::pumpUntil ([]
-                                 { return findMenuWindow() == nullptr; },
+                                 { return findOpenMenu() == nullptr; },
                                  60000)
         && answersPromptly();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 /**
     The whole program as a user meets it: the real main window and main
@@ -202,4 +203,11 @@ private:
 /** The default user of the local service. */
 juce::String userMail();
 juce::String userPassword();
+
+/** The program's open menus, newest first: in windows of their own, or
+    inside a window (as the menu bar's open). */
+std::vector<juce::Component*> openMenus();
+
+/** The newest open menu; null when none is open. */
+juce::Component* findOpenMenu();
 } // namespace e2e

@@ -223,10 +223,13 @@ void CustomLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
 }
 
 void CustomLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
-                                                           const juce::PopupMenu::Options&)
+                                                           const juce::PopupMenu::Options& options)
 {
-    // Only a menu's window calls this, so a display is there to ask.
-    lookDrawing::fillBehindRoundedWindow (g);
+    // Only a menu calls this, so a display is there to ask. A menu inside
+    // another window has that window's drawing behind it.
+    if (options.getParentComponent() == nullptr)
+        lookDrawing::fillBehindRoundedWindow (g);
+
     drawPopupMenuBackground (g, width, height);
 }
 

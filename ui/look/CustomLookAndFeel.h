@@ -69,8 +69,9 @@ public:
 
     //==============================================================================
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    /** What a menu's window paints: drawPopupMenuBackground, over the page
-        background colour where windows cannot be seen through. */
+    /** What a menu paints: drawPopupMenuBackground; in a window of its own,
+        over the page background colour where windows cannot be seen
+        through. */
     void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
                                              const juce::PopupMenu::Options&) override;
     void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,

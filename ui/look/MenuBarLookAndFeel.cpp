@@ -76,3 +76,24 @@ void MenuBarLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
     idealWidth = isSeparator ? minimumMenuWidth : juce::jmax (minimumMenuWidth, needed);
     idealHeight = isSeparator ? 6 : 30;
 }
+
+juce::Component* MenuBarLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+
+    if (auto* target = options.getTargetComponent())
+        return target->getTopLevelComponent();
+
+    return nullptr;
+}
+
+void MenuBarLookAndFeel::preparePopupMenuWindow (juce::Component& menu)
+{
+    if (menu.getParentComponent() != nullptr)
+        menu.setOpaque (false);
+}
+
+void MenuBarLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&)
+{
+}

@@ -488,13 +488,20 @@ TEST (CustomLookAndFeelDisplay, AMenuWindowShowsNoWhiteOutsideItsBody)
             for (int i = 0; i < desktop.getNumComponents(); ++i)
                 if (auto* c = desktop.getComponent (i); c != &window.content() && c->isShowing())
                     menuWindow = c;
+
+            for (auto* c : window.content().getChildren())
+                if (c->isShowing())
+                    menuWindow = c;
         }
 
         ASSERT_NE (menuWindow, nullptr);
 
-        // The window paints itself as on the screen: opaque where the system
-        // cannot show through it, and then its corners take the colour of the
-        // page behind, never JUCE's white.
+        // The menu bar's menus open inside the window of their target.
+        EXPECT_EQ (menuWindow->getParentComponent() == &window.content(), look == &menuBar);
+
+        // The menu paints itself as on the screen: opaque where the system
+        // cannot show through its window, and then its corners take the
+        // colour of the page behind, never JUCE's white.
         const auto image = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 1.0f);
         const auto corner = image.getPixelAt (0, 0);
 
@@ -503,9 +510,16 @@ TEST (CustomLookAndFeelDisplay, AMenuWindowShowsNoWhiteOutsideItsBody)
         else
             EXPECT_EQ (corner.getAlpha(), 0);
 
+        // Inside a window, what the window draws shows at the corners.
+        if (menuWindow->getParentComponent() == &window.content())
+        {
+            const auto seen = window.content().createComponentSnapshot (menuWindow->getBounds(), true, 1.0f);
+            EXPECT_TRUE (colourNear (seen.getPixelAt (0, 0), Palette::background, 0)) << seen.getPixelAt (0, 0).toDisplayString (true);
+        }
+
         juce::PopupMenu::dismissAllActiveMenus();
 
-        for (int tries = 0; tries < 100 && desktop.getNumComponents() > 1; ++tries)
+        for (int tries = 0; tries < 100 && (desktop.getNumComponents() > 1 || window.content().getNumChildComponents() > 0); ++tries)
             looktest::DesktopWindow::pump (10);
     }
 }
