@@ -57,7 +57,7 @@ int runUpdateDialog (const juce::String& latestVersion)
                            juce::MessageBoxIconType::WarningIcon);
     box.addButton ("Download", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Later", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    platform::keepPlacedUntilPainted (box);
+    platform::placeDialog (box);
     return box.runModalLoop() == 1 ? 1 : 0;
 }
 

@@ -252,3 +252,136 @@ void keepPlacedUntilPainted (juce::Component& window)
     new PlacementKeeper (window); // deletes itself with the window
 }
 } // namespace platform
+
+//==============================================================================
+namespace platform
+{
+namespace
+{
+bool isMenuOrPopUp (juce::Component& window)
+{
+    const auto* peer = window.getPeer();
+    return peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0;
+}
+
+/** Where a span of `length` starting at `start` goes inside the span of the
+    area: unmoved where it lies inside, at the area's start where it is
+    longer. */
+int insideSpan (int start, int length, int areaStart, int areaLength)
+{
+    if (length >= areaLength)
+        return areaStart;
+
+    return juce::jlimit (areaStart, areaStart + areaLength - length, start);
+}
+
+/** The main window's bounds on the screen with its frame; the area without
+    a main window. */
+juce::Rectangle<int> mainWindowArea (const juce::Component& besides, juce::Rectangle<int> area)
+{
+    auto* main = findMainWindow (&besides);
+
+    if (main == nullptr)
+        return area;
+
+    auto bounds = main->getScreenBounds();
+
+    if (auto* peer = main->getPeer())
+        if (const auto frame = windowFrame (*peer, FrameQuery::knownOnly))
+            bounds = frame->addedTo (bounds);
+
+    return bounds;
+}
+
+void placeOverMainWindow (juce::Component& dialog)
+{
+    auto* peer = dialog.getPeer();
+    const auto area = mainUserArea();
+
+    if (peer == nullptr || area.isEmpty())
+        return;
+
+    const auto frame = windowFrame (*peer, FrameQuery::askAndWait).value_or (juce::BorderSize<int>());
+    dialog.setBounds (centreOver (mainWindowArea (dialog, area), area, frame, { dialog.getWidth(), dialog.getHeight() }));
+}
+
+/** Places its dialog when it shows, then leaves; goes with the dialog if it
+    never shows. */
+class PlaceWhenShown final : private juce::ComponentListener
+{
+public:
+    explicit PlaceWhenShown (juce::Component& dialogToPlace)
+        : dialog (dialogToPlace)
+    {
+        dialog.addComponentListener (this);
+    }
+
+    ~PlaceWhenShown() override
+    {
+        dialog.removeComponentListener (this);
+    }
+
+private:
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        if (! dialog.isVisible())
+            return;
+
+        // Before the window is mapped: the framework tells its listeners
+        // before it shows the window itself.
+        placeOverMainWindow (dialog);
+        keepPlacedUntilPainted (dialog);
+        delete this;
+    }
+
+    void componentBeingDeleted (juce::Component&) override
+    {
+        delete this;
+    }
+
+    juce::Component& dialog;
+};
+} // namespace
+
+juce::Component* findMainWindow (const juce::Component* besides)
+{
+    juce::Component* found = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+
+        if (window == besides || ! window->isShowing() || window->isCurrentlyModal (false) || isMenuOrPopUp (*window))
+            continue;
+
+        if (found == nullptr || window->getWidth() * window->getHeight() > found->getWidth() * found->getHeight())
+            found = window;
+    }
+
+    return found;
+}
+
+juce::Rectangle<int> centreOver (juce::Rectangle<int> over, juce::Rectangle<int> area,
+                                 juce::BorderSize<int> frame, juce::Point<int> size)
+{
+    const auto outer = frame.addedTo (juce::Rectangle<int> (size.x, size.y)).withCentre (over.getCentre());
+    const auto x = insideSpan (outer.getX(), outer.getWidth(), area.getX(), area.getWidth());
+    const auto y = insideSpan (outer.getY(), outer.getHeight(), area.getY(), area.getHeight());
+    return frame.subtractedFrom (outer.withPosition (x, y));
+}
+
+void placeDialog (juce::Component& dialog)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! dialog.isVisible())
+    {
+        new PlaceWhenShown (dialog); // deletes itself
+        return;
+    }
+
+    placeOverMainWindow (dialog);
+    keepPlacedUntilPainted (dialog);
+}
+} // namespace platform

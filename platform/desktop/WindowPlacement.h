@@ -66,3 +66,35 @@ juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<in
     showing it). The watch ends with the window. Message thread only. */
 void keepPlacedUntilPainted (juce::Component& window);
 } // namespace platform
+
+//==============================================================================
+// Dialogs and message boxes
+namespace platform
+{
+/** The program's main window: the largest of its top-level windows that
+    shows and is neither a menu or pop-up (a temporary window) nor a dialog
+    or message box that is open (modal); never `besides`. Null when none
+    shows. */
+juce::Component* findMainWindow (const juce::Component* besides = nullptr);
+
+/** The screen bounds of a dialog's content of `size` whose window, with its
+    `frame`, is centred over `over` (the main window with its frame), then
+    moved inside `area` with its frame. A window wider or taller than the
+    area keeps the frame's left or top edge on the area's, so that its title
+    stays on screen. */
+juce::Rectangle<int> centreOver (juce::Rectangle<int> over, juce::Rectangle<int> area,
+                                 juce::BorderSize<int> frame, juce::Point<int> size);
+
+/** Places a dialog or message box (a top-level window on the desktop) as it
+    shows, or now if it shows already: centred over the program's main window
+    (findMainWindow; the work area without one), inside the work area
+    (mainUserArea) with the frame the window manager gives it; and keeps it
+    there until its first paint (keepPlacedUntilPainted). Whatever component
+    the framework centred it around, a menu's bar or a pop-up's content, it
+    goes over the middle of the main window.
+
+    Asks the window manager for the dialog's frame when it is not known yet,
+    and waits a little for the answer (windowFrame). The watch ends with the
+    window. Message thread only. */
+void placeDialog (juce::Component& dialog);
+} // namespace platform

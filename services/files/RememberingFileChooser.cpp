@@ -165,7 +165,7 @@ void RememberingFileChooser::openDialog (const juce::File& startFile,
     if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
     {
         giveKeysToFileNameField (*box);
-        platform::keepPlacedUntilPainted (*box);
+        platform::placeDialog (*box);
     }
 }
 

@@ -258,14 +258,21 @@ public:
                           && desktop.screenBounds (shown) == dialog->getScreenBounds();
                });
 
-        // It opens centred over the program's window, where it was put,
-        // even though the window manager framed it meanwhile.
+        // It opens centred over the program's window, each with the frame
+        // the window manager drew around it, where it was put, even though
+        // the window manager framed it meanwhile.
         if (dialog != nullptr)
         {
-            const auto offset = dialog->getScreenBounds().getCentre() - world.window->getScreenBounds().getCentre();
+            const auto withFrame = [this] (const juce::Component& window)
+            {
+                const auto id = XDesktop::windowOf (window);
+                return desktop.frameExtents (id).addedTo (desktop.screenBounds (id));
+            };
+
+            const auto offset = withFrame (*dialog).getCentre() - withFrame (*world.window).getCentre();
             EXPECT_LE (std::abs (offset.x) + std::abs (offset.y), 2)
-                << "the dialog is at " << dialog->getScreenBounds().toString() << ", the program's window at "
-                << world.window->getScreenBounds().toString();
+                << "the dialog is at " << withFrame (*dialog).toString() << ", the program's window at "
+                << withFrame (*world.window).toString() << ", both with their frames";
         }
 
         return dialog;

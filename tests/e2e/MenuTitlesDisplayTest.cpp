@@ -28,7 +28,7 @@ namespace
 {
 using juce::KeyPress;
 
-constexpr int deadlineMs = 60000;
+constexpr int titleDeadlineMs = 60000;
 
 /** The program signed in, on its editor page, with the X server's pointer
     and keyboard in the test's hands. */
@@ -44,7 +44,7 @@ public:
 
     MainComponent& main() { return world->main(); }
 
-    bool until (const std::function<bool()>& condition) { return shelltest::pumpUntil (condition, deadlineMs); }
+    bool until (const std::function<bool()>& condition) { return shelltest::pumpUntil (condition, titleDeadlineMs); }
 
     juce::Component& title (int index) { return *main().getMenuBarComponent()->getChildComponent (index); }
 

@@ -191,7 +191,7 @@ juce::AlertWindow* CustomLookAndFeel::createAlertWindow (const juce::String& tit
                                                    associatedComponent);
 
     if (box != nullptr && box->isOnDesktop())
-        platform::keepPlacedUntilPainted (*box);
+        platform::placeDialog (*box);
 
     return box;
 }

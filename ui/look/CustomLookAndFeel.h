@@ -54,8 +54,9 @@ public:
                              bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     //==============================================================================
-    /** The V4 box, kept where it is centred until it is first painted (see
-        platform::keepPlacedUntilPainted). */
+    /** The V4 box, placed as it shows over the middle of the program's main
+        window and inside the work area (platform::placeDialog), whatever
+        component it was made for. */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,

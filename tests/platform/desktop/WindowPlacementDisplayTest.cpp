@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -114,4 +115,137 @@ TEST (WindowPlacementDisplay, TheLooksMessageBoxesAreKeptWhereTheyAreCentred)
     showAndReportElsewhere (*box, { 0, 0, 300, 300 });
     EXPECT_EQ (box->getBounds(), centred);
     EXPECT_TRUE (paintedOnce (*box));
+}
+
+TEST (WindowPlacement, ADialogGoesOverTheMiddleOfTheMainWindowInsideTheArea)
+{
+    const juce::Rectangle<int> screen (0, 0, 1280, 800);
+    const juce::BorderSize<int> titleBar (24, 1, 1, 1);
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> over, area;
+        juce::BorderSize<int> frame;
+        juce::Point<int> size;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        { "centred, frame and all", { 100, 100, 1000, 600 }, screen, titleBar, { 400, 200 }, { 400, 312, 400, 200 } },
+        { "no frame", { 0, 0, 1280, 800 }, screen, {}, { 350, 151 }, { 465, 325, 350, 151 } },
+        // Over a bar along the top of the screen, the title would be above it.
+        { "kept below the area's top", { 0, 24, 1280, 32 }, screen, titleBar, { 400, 200 }, { 440, 24, 400, 200 } },
+        { "kept above a panel", { 0, 600, 1280, 200 }, { 0, 0, 1280, 760 }, titleBar, { 400, 200 }, { 440, 559, 400, 200 } },
+        { "kept right of the area's left", { -300, 100, 400, 400 }, screen, titleBar, { 400, 200 }, { 1, 212, 400, 200 } },
+        { "larger than the area: its title on screen", { 0, 0, 800, 600 }, { 0, 0, 800, 600 }, titleBar, { 900, 700 }, { 1, 24, 900, 700 } },
+        { "an area that does not start at the corner", { 0, 0, 1280, 800 }, { 100, 50, 300, 200 }, titleBar, { 200, 100 }, { 199, 149, 200, 100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto placed = platform::centreOver (c.over, c.area, c.frame, c.size);
+        EXPECT_EQ (placed, c.expected) << placed.toString();
+        EXPECT_EQ (placed.getWidth(), c.size.x);
+        EXPECT_EQ (placed.getHeight(), c.size.y);
+    }
+}
+
+namespace
+{
+/** A big window of the program, as the main window is, at a place of its own
+    on a bare server (1280 x 1024). */
+std::unique_ptr<juce::Component> makeMainWindow()
+{
+    auto window = makeWindow ({ 100, 200, 900, 700 });
+    window->setVisible (true);
+    return window;
+}
+
+juce::Point<int> centreOf (const juce::Component& window)
+{
+    return window.getScreenBounds().getCentre();
+}
+} // namespace
+
+// Boxes made through the look, associated with a bar along the top of the
+// main window (as the menu bar's are) or with nothing, and a box made on its
+// own (as the update question is): each goes over the main window's middle
+// as it shows, also while a pop-up or another dialog is open.
+TEST (WindowPlacementDisplay, EveryBoxShowsOverTheMiddleOfTheMainWindow)
+{
+    XDesktop desktop;
+    if (! desktop.isOpen())
+        GTEST_SKIP() << "needs an X display";
+
+    auto main = makeMainWindow();
+    juce::Component bar;
+    main->addAndMakeVisible (bar);
+    bar.setBounds (0, 0, main->getWidth(), 32);
+
+    // A pop-up (a temporary window) larger than the main window is no main
+    // window, nor is an open dialog.
+    auto popUp = std::make_unique<PlainWindow>();
+    popUp->setBounds (0, 0, 1200, 1000);
+    popUp->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    popUp->setVisible (true);
+
+    auto dialog = makeWindow ({ 0, 0, 1000, 900 });
+    dialog->setVisible (true);
+    dialog->enterModalState (false);
+
+    CustomLookAndFeel look;
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::AlertWindow*()> make;
+    } cases[] = {
+        { "through the look, for the bar", [&]
+          { return look.createAlertWindow ("Title", "A message.", "OK", {}, {}, juce::MessageBoxIconType::WarningIcon, 1, &bar); } },
+        { "through the look, for nothing", [&]
+          { return look.createAlertWindow ("Title", "A message.", "OK", "Cancel", {}, juce::MessageBoxIconType::QuestionIcon, 2, nullptr); } },
+        { "on its own", []
+          {
+              auto* box = new juce::AlertWindow ("Title", "A question.", juce::MessageBoxIconType::QuestionIcon);
+              box->addButton ("Yes", 1);
+              box->addButton ("No", 0);
+              platform::placeDialog (*box);
+              return box;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<juce::AlertWindow> box (c.make());
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (platform::findMainWindow (box.get()), main.get());
+
+        showAndReportElsewhere (*box, { 0, 0, 300, 300 });
+        EXPECT_LE (centreOf (*box).getDistanceFrom (centreOf (*main)), 1) << box->getBounds().toString();
+        ASSERT_TRUE (paintedOnce (*box));
+        desktop.sync();
+        EXPECT_TRUE (shelltest::pumpUntil ([&] { return desktop.screenBounds (XDesktop::windowOf (*box)) == box->getBounds(); }))
+            << "the box is at " << desktop.screenBounds (XDesktop::windowOf (*box)).toString();
+    }
+
+    dialog->exitModalState (0);
+}
+
+// A dialog that shows already (the framework's file dialog shows as it is
+// launched) is placed at once.
+TEST (WindowPlacementDisplay, ADialogShownAlreadyGoesOverTheMainWindowAtOnce)
+{
+    XDesktop desktop;
+    if (! desktop.isOpen())
+        GTEST_SKIP() << "needs an X display";
+
+    auto main = makeMainWindow();
+    auto dialog = makeWindow ({ 0, 0, 600, 500 });
+    dialog->setVisible (true);
+    platform::placeDialog (*dialog);
+
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (250, 300, 600, 500));
+    dialog->setBounds (0, 0, 300, 300);
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (250, 300, 600, 500)) << "kept until painted";
 }
