@@ -6,6 +6,7 @@
 #include "app/pages/PlayerPage.h"
 #include "model/audio/AudioKernel.h"
 #include "model/project/ProjectDataController.h"
+#include "platform/desktop/RefreshOnReturn.h"
 #include "services/assets/AssetManager.h"
 #include "services/files/AppSettings.h"
 #include "services/files/ProjectFile.h"
@@ -309,6 +310,11 @@ private:
     // answer of the missing-video box.
     nlohmann::json missingVideoDocument;
     juce::URL missingVideoProjectUrl;
+
+    // The window, restored after being minimised, drawn anew with what lies
+    // under the pointer now (a section under it when the window went keeps
+    // no hover look).
+    platform::RefreshOnReturn refreshOnReturn { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
