@@ -24,7 +24,9 @@ run_suite() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+    # Quoted: the sanitizers split their options at spaces and colons, which
+    # the checkout's path may hold.
+    export LSAN_OPTIONS="suppressions='$PWD/tests/support/lsan.supp'"
 
     # Tests labelled "display" open real windows: each starts a virtual X
     # server of its own (Xvfb), so they run in parallel too.
@@ -41,7 +43,7 @@ run_thread_suite() {
 
     # The longest history, so that the stacks of earlier accesses are kept for
     # the suppressions to match (a lost stack matches none).
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions='$PWD/tests/support/tsan.supp'"
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L thread)
 }
 
