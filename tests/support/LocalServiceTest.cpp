@@ -223,7 +223,7 @@ juce::File writeKey (const juce::String& name, const juce::String& key)
 int checkOwner (int port, const juce::File& key)
 {
     juce::ChildProcess check;
-    const juce::StringArray command { "python3", VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py", "--check-owner",
+    const juce::StringArray command { "python3", LocalService::scriptFile().getFullPathName(), "--check-owner",
                                       "--port", juce::String (port), "--owner-key", key.getFullPathName() };
 
     if (! check.start (command, 0) || ! check.waitForProcessToFinish (20000))
@@ -696,7 +696,7 @@ def readable(path):
         return True
     except OSError:
         return False
-found = {}
+found = {"service readable": readable(service)}
 status, body = call("GET", "__test/requests")
 found["requests"] = status
 found["requests show a sign-in"] = "anna" in body
@@ -734,27 +734,38 @@ TEST (LocalService, AnotherUserCanNeitherControlNorReadNorBorrowTheOwnersProof)
     for (const auto& folder : { temporary, temporary.getParentDirectory() })
         ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0711), 0);
 
+    // What the other user runs is a copy in a folder opened for them: the
+    // checkout may lie where they cannot reach (a home or a temporary
+    // folder of mode 0700).
+    const auto theirs = temporary.getChildFile ("for the other user");
+    const auto service = theirs.getChildFile ("velmora_service.py");
+    ASSERT_TRUE (theirs.createDirectory());
+    ASSERT_TRUE (LocalService::scriptFile().copyFileTo (service));
+    ASSERT_EQ (::chmod (theirs.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (service.getFullPathName().toRawUTF8(), 0644), 0);
+
     const auto key = writeKey ("owner.key", "4f1c0ffee0ddba11c0de5eed0123456789abcdef");
     const auto logFile = temporary.getChildFile ("requests.jsonl");
     LocalService::Options options;
     options.ownerKey = key;
     options.requestLog = logFile;
-    LocalService service (options);
+    LocalService running (options);
 
-    Server server (service.getBaseUrl());
+    Server server (running.getBaseUrl());
     server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
     const auto token = server.getToken();
     ASSERT_FALSE (token.empty());
 
-    const auto output = other.run ({ "/usr/bin/python3", "-c", otherUsersProbe, std::to_string (service.getPort()),
-                                     service.controlSecretFile().getFullPathName().toStdString(),
+    const auto output = other.run ({ "/usr/bin/python3", "-c", otherUsersProbe, std::to_string (running.getPort()),
+                                     running.controlSecretFile().getFullPathName().toStdString(),
                                      logFile.getFullPathName().toStdString(),
                                      key.getParentDirectory().getFullPathName().toStdString(),
-                                     VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py" });
+                                     service.getFullPathName().toStdString() });
     ASSERT_TRUE (output.has_value());
 
     const auto found = nlohmann::json::parse (*output);
     const nlohmann::json expected {
+        { "service readable", true }, // so the refusals below are the service's own doing
         { "requests", 403 },
         { "requests show a sign-in", false },
         { "requests with a guessed secret", 403 },
@@ -771,10 +782,10 @@ TEST (LocalService, AnotherUserCanNeitherControlNorReadNorBorrowTheOwnersProof)
 
     // The owner's service is as it was: the token works, nothing scripted,
     // the log holds the sign-in.
-    EXPECT_EQ (service.tokenNumber (token), 1);
-    EXPECT_EQ (service.getRequests ("api/login_check").size(), 1u);
+    EXPECT_EQ (running.tokenNumber (token), 1);
+    EXPECT_EQ (running.getRequests ("api/login_check").size(), 1u);
     int status = 0;
     server.sendRequest (Server::RequestKind::UserInfo, {}, [&status] (bool, nlohmann::json, int s) { status = s; }, false, true);
     EXPECT_EQ (status, 200);
-    EXPECT_EQ (checkOwner (service.getPort(), key), 0);
+    EXPECT_EQ (checkOwner (running.getPort(), key), 0);
 }
