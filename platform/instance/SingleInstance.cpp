@@ -181,12 +181,18 @@ bool isOwnPlainFile (const struct stat& status)
     return S_ISREG (status.st_mode) && status.st_uid == ::geteuid();
 }
 
-/** Opens a plain file of this user, never through a link, nor a pipe or a
-    device that opening could block on or disturb; -1 for anything else. */
+/** Opens a plain file of this user (made when flags hold O_CREAT), never
+    through a link, nor a pipe or a device that opening could block on or
+    disturb; -1 for anything else. */
 int openOwnPlainFile (const juce::File& file, int flags)
 {
-    ScopedHandle handle (::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     struct stat status {};
+
+    if (lookAt (file, status) && ! isOwnPlainFile (status))
+        return -1;
+
+    // Looked at again once open: something may have come in its place.
+    ScopedHandle handle (::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
 
     if (handle.handle < 0 || ::fstat (handle.handle, &status) != 0 || ! isOwnPlainFile (status))
         return -1;
