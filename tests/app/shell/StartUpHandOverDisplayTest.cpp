@@ -4,6 +4,7 @@
 // socket usually goes.
 
 #include "support/BareXServer.h"
+#include "support/PathState.h"
 #include "support/ProgramProcess.h"
 #include "support/XWindowWatch.h"
 
@@ -126,15 +127,14 @@ TEST_F (StartUpHandOverDisplay, AFolderAtTheSocketsPlaceStaysAndTheStartsStillMe
 {
     // What the user keeps where the socket usually goes: the program
     // listens beside it and removes nothing.
-    const auto inside = socketFile().getChildFile ("notes.txt");
     ASSERT_TRUE (socketFile().createDirectory().wasOk());
-    ASSERT_TRUE (inside.replaceWithText ("kept"));
+    ASSERT_TRUE (socketFile().getChildFile ("notes.txt").replaceWithText ("kept"));
+    const auto before = describePath (socketFile());
 
     const auto first = startFirst();
     ASSERT_TRUE (first->isRunning()) << first->getOutput();
-    EXPECT_EQ (inside.loadFileAsString(), "kept");
+    EXPECT_EQ (describePath (socketFile()), before);
 
     startAgainWith ("beach day.zelq", folderNamed ("second-place").getChildFile ("beach day.zelq"), *first);
-    EXPECT_TRUE (socketFile().isDirectory());
-    EXPECT_EQ (inside.loadFileAsString(), "kept");
+    EXPECT_EQ (describePath (socketFile()), before);
 }
