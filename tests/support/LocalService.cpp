@@ -23,8 +23,6 @@ extern char** environ;
 
 namespace
 {
-const char* const servicePath = VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py";
-
 struct HttpAnswer
 {
     int status = 0;
@@ -125,7 +123,7 @@ LocalService::User LocalService::defaultUser()
 
 std::vector<LocalService::User> LocalService::demoUsers()
 {
-    const auto file = juce::File (VELMORA_TEST_TOOLS_DIR).getChildFile ("service/demo-users.json");
+    const auto file = scriptFile().getSiblingFile ("demo-users.json");
     const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
     std::vector<User> users;
 
@@ -134,6 +132,12 @@ std::vector<LocalService::User> LocalService::demoUsers()
                            { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
 
     return users;
+}
+
+juce::File LocalService::scriptFile()
+{
+    // The build's path, in UTF-8: a plain char pointer would be read as ASCII.
+    return juce::File (juce::String::fromUTF8 (VELMORA_TEST_TOOLS_DIR)).getChildFile ("service/velmora_service.py");
 }
 
 LocalService::LocalService() : LocalService (Options {})
@@ -164,7 +168,7 @@ LocalService::LocalService (Options options)
     usersFile.replaceWithText (nlohmann::json ({ { "users", users } }).dump());
 
     std::vector<std::string> arguments { "python3",
-                                         servicePath,
+                                         scriptFile().getFullPathName().toStdString(),
                                          "--port",
                                          "0",
                                          "--port-file",

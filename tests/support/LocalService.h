@@ -72,6 +72,9 @@ public:
         (tools/service/demo-users.json). */
     static std::vector<User> demoUsers();
 
+    /** The service's script, tools/service/velmora_service.py. */
+    static juce::File scriptFile();
+
     LocalService();
     explicit LocalService (Options options);
     ~LocalService();
