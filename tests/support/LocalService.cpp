@@ -140,6 +140,12 @@ juce::File LocalService::scriptFile()
     return juce::File (juce::String::fromUTF8 (VELMORA_TEST_TOOLS_DIR)).getChildFile ("service/velmora_service.py");
 }
 
+std::string LocalService::python()
+{
+    const char* debians = "/usr/bin/python3";
+    return ::access (debians, X_OK) == 0 ? debians : "python3";
+}
+
 LocalService::LocalService() : LocalService (Options {})
 {
 }
@@ -167,7 +173,8 @@ LocalService::LocalService (Options options)
     const auto outputFile = folder.getChildFile ("service.log");
     usersFile.replaceWithText (nlohmann::json ({ { "users", users } }).dump());
 
-    std::vector<std::string> arguments { "python3",
+    const auto interpreter = python();
+    std::vector<std::string> arguments { interpreter,
                                          scriptFile().getFullPathName().toStdString(),
                                          "--port",
                                          "0",
@@ -214,7 +221,7 @@ LocalService::LocalService (Options options)
     posix_spawn_file_actions_adddup2 (&actions, 1, 2);
 
     pid_t child = -1;
-    const auto spawned = ::posix_spawnp (&child, "python3", &actions, nullptr, argv.data(), environ);
+    const auto spawned = ::posix_spawnp (&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
 
     if (spawned != 0)

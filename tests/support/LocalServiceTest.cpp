@@ -225,7 +225,7 @@ juce::File writeKey (const juce::String& name, const juce::String& key)
 int checkOwner (int port, const juce::File& key)
 {
     juce::ChildProcess check;
-    const juce::StringArray command { "python3", LocalService::scriptFile().getFullPathName(), "--check-owner",
+    const juce::StringArray command { juce::String (LocalService::python()), LocalService::scriptFile().getFullPathName(), "--check-owner",
                                       "--port", juce::String (port), "--owner-key", key.getFullPathName() };
 
     if (! check.start (command, 0) || ! check.waitForProcessToFinish (20000))
@@ -804,7 +804,7 @@ public:
         : port (portFile)
         // The paths go as arguments, never inside the shell's text.
         , process (juce::File ("/bin/sh"),
-                   { "-c", "umask 000 && exec \"$0\" \"$@\"", "python3", LocalService::scriptFile().getFullPathName().toStdString(),
+                   { "-c", "umask 000 && exec \"$0\" \"$@\"", LocalService::python(), LocalService::scriptFile().getFullPathName().toStdString(),
                      "--port", "0", "--port-file", portFile.getFullPathName().toStdString(), "--test-control",
                      "--control-secret", secretFile.getFullPathName().toStdString(),
                      "--request-log", requestLog.getFullPathName().toStdString(), "--parent-pid", std::to_string (::getpid()) },
