@@ -4,13 +4,16 @@
 #include "platform/desktop/DisplayConnection.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/process/FileSizeSignal.h"
+#include "platform/process/UnfinishedFile.h"
 
 #include <limits>
 
 JUCEVideoPlayerApplication::JUCEVideoPlayerApplication()
 {
-    // First thing: nothing has been written yet.
+    // First thing: nothing has been written yet. The framework has set up
+    // its own handler for SIGINT by now, which ours passes the signal on to.
     platform::ignoreFileSizeSignal();
+    platform::UnfinishedFile::installSignalHandlers();
 }
 
 juce::String JUCEVideoPlayerApplication::windowTitle()

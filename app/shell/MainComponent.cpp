@@ -2,12 +2,16 @@
 
 #include "platform/desktop/DisplayConnection.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/process/UnfinishedFile.h"
 #include "services/files/LogFile.h"
 #include "ui/look/Palette.h"
 
 void onCrash (void*)
 {
     LogFile::writeCrashReport();
+
+    // A download's part file would otherwise wait for the next start.
+    platform::UnfinishedFile::removeAll();
 }
 
 MainComponent::MainComponent()

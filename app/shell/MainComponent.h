@@ -313,6 +313,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
 
-/** The crash hook: the crashing thread's backtrace into the log.
+/** The crash hook: the crashing thread's backtrace into the log, and the
+    files being written that must not stay (platform::UnfinishedFile).
     Async-signal-safe. */
 void onCrash (void*);

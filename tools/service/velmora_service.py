@@ -54,6 +54,10 @@ request gets 403:
                                                broken off under that status)
                                       "stall": seconds to wait after those N bytes
                                                before dropping (a slow transfer)
+                                      "endless": true sends the status and zeros
+                                               for ever, until the client goes; no
+                                               length is stated unless "length": N
+                                               states one (which is never reached)
                                     e.g. "401 once": {"path": P, "status": 401}
                                     and an application error: {"json": {"errCode": null}}
 
@@ -448,7 +452,9 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(2)
             return
         status = int(script.get("status", 200))
-        if script.get("partial") is not None:
+        if script.get("endless"):
+            self.send_endless(status, script.get("length"))
+        elif script.get("partial") is not None:
             self.send_partial(status, self.scripted_body(script, status), int(script["partial"]),
                               float(script.get("stall") or 0))
         elif "body" in script:
@@ -487,6 +493,21 @@ class Handler(BaseHTTPRequestHandler):
             if stall > 0:
                 time.sleep(stall)
             self.connection.shutdown(2)
+        except OSError:
+            pass
+
+    def send_endless(self, status, length):
+        self.close_connection = True
+        block = bytes(65536)
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            if length is not None:
+                self.send_header("Content-Length", str(int(length)))
+            self.end_headers()
+            while True:
+                self.wfile.write(block)
         except OSError:
             pass
 

@@ -136,6 +136,40 @@ TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
     program.kill();
 }
 
+TEST_F (ApplicationDisplay, TerminationSignalsPassThroughTheProgramsHandlersAndEndItAsBefore)
+{
+    // What removes a download's part file on these signals is tested with a
+    // transfer of its own (UnfinishedFile); here, that the program has the
+    // handlers in place and still ends as it did without them.
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+        ASSERT_TRUE (program.wasStarted());
+        ASSERT_TRUE (shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 60000))
+            << program.getOutput();
+
+        juce::StringArray status;
+        juce::File ("/proc/" + juce::String (program.getProcessId()) + "/status").readLines (status);
+        juce::int64 caught = 0;
+
+        for (const auto& line : status)
+            if (line.startsWith ("SigCgt:"))
+                caught = line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+
+        EXPECT_NE (caught & (juce::int64 (1) << (signalNumber - 1)), 0) << status.joinIntoString ("\n");
+
+        ASSERT_EQ (::kill (program.getProcessId(), signalNumber), 0);
+        const auto ended = program.waitForExit (60000);
+        ASSERT_TRUE (ended.has_value()) << "the program did not end";
+
+        // SIGINT quits in order, as the framework has it; the others end the
+        // program at once.
+        EXPECT_EQ (*ended, signalNumber == SIGINT ? 0 : -signalNumber) << program.getOutput();
+    }
+}
+
 // The crash tests need no display: the children are plain test processes.
 TEST (ApplicationCrash, TheHookWritesTheBacktraceToTheLog)
 {

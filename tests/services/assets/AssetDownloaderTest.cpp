@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace
@@ -690,6 +691,57 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
         EXPECT_TRUE (partFilesInStore().empty());
         EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 3 }));
         EXPECT_EQ (run.manager.countCompletePacks(), 3) << "the pack with the silent file stays incomplete";
+    }
+}
+
+TEST (AssetDownloader, AnAnswerWithoutEndOrPastTheDisksMarginIsGivenUpListedAndLeavesNoPartFile)
+{
+    const juce::int64 bound = 2 << 20;
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+        juce::int64 margin;
+    } cases[] = {
+        { "zeros for ever, no length stated", { { "endless", true } }, 0 },
+        { "zeros for ever, a length beyond the bound stated", { { "endless", true }, { "length", 5000000000 } }, 0 },
+        { "a file the disk cannot take with its margin", nullptr, std::numeric_limits<juce::int64>::max() / 2 },
+    };
+
+    CatalogueService catalogue;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        catalogue.fillStore();
+        CatalogueService::inStore ("1/kick.wav").deleteFile();
+        CatalogueService::inStore ("2/snare.flac").deleteFile();
+
+        if (! c.script.is_null())
+        {
+            auto script = c.script;
+            script["path"] = "files/2/snare.flac";
+            catalogue.service.script (script);
+        }
+
+        const auto requestsBefore = catalogue.fileRequests().size();
+        CheckedManager run (catalogue);
+        run.manager.downloader->setLimits (bound, c.margin);
+        run.manager.downloadAssets();
+        ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 60000));
+
+        // The pass goes on past the file and ends; the file is named with
+        // the other failures, and nothing of it stays.
+        const auto diskShort = c.margin > 0;
+        EXPECT_EQ (namesOf (run.delegate.getLastFailures()),
+                   (diskShort ? std::vector<std::string> { "snare.flac", "kick.wav" } : std::vector<std::string> { "snare.flac" }));
+        EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
+        EXPECT_TRUE (partFilesInStore().empty());
+        const auto requests = catalogue.fileRequests();
+        EXPECT_EQ (std::vector<std::string> (requests.begin() + static_cast<long> (requestsBefore), requests.end()),
+                   (std::vector<std::string> { "2/snare.flac", "1/kick.wav" }));
+        EXPECT_EQ (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")), ! diskShort);
+        EXPECT_EQ (packageIdsOf (run.manager), (diskShort ? std::vector<int> { 3 } : std::vector<int> { 1, 3 }));
     }
 }
 
