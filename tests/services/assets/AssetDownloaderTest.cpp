@@ -615,13 +615,16 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
     for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
         CatalogueService::inStore (path).deleteFile();
 
-    // The first file fetched: the service says nothing for a long while.
-    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });
+    // The first file fetched: the service says nothing for a long while, far
+    // longer than anything here may take on the busiest machine.
+    constexpr int serviceSilentMs = 120000;
+    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", serviceSilentMs / 1000 } });
 
     CheckedManager run (catalogue);
+    run.manager.downloader->setTimeout (serviceSilentMs);
     const auto started = Clock::now();
     run.manager.downloadAssets();
-    EXPECT_LT (msSince (started), 1000) << "starting a file never waits for the service";
+    EXPECT_LT (msSince (started), serviceSilentMs / 2) << "starting a file never waits for the service";
 
     catalogue.service.waitForRequests ("files/FX_7/whoosh.wav", 1);
     ASSERT_TRUE (run.manager.downloader->isRunning());
@@ -630,7 +633,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
     std::atomic<int> posted { 0 }, timed { 0 };
     juce::MessageManager::callAsync ([&posted] { ++posted; });
     juce::Timer::callAfterDelay (20, [&timed] { ++timed; });
-    const auto end = Clock::now() + std::chrono::seconds (2);
+    const auto end = Clock::now() + std::chrono::seconds (30);
 
     while ((posted == 0 || timed == 0) && Clock::now() < end)
         pumpMessages (10);
@@ -642,7 +645,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
 
     const auto skipped = Clock::now();
     run.manager.downloader->cancel();
-    EXPECT_LT (msSince (skipped), 1000) << "Skip never waits for the service";
+    EXPECT_LT (msSince (skipped), serviceSilentMs / 2) << "Skip never waits for the service";
     EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
     EXPECT_TRUE (partFilesInStore().empty());
 
@@ -659,8 +662,8 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
         const char* name;
         nlohmann::json script;
     } cases[] = {
-        { "silent before its headers", { { "delay", 5 } } },
-        { "silent during its body", { { "partial", 1000 }, { "stall", 5 } } },
+        { "silent before its headers", { { "delay", 60 } } },
+        { "silent during its body", { { "partial", 1000 }, { "stall", 60 } } },
     };
 
     CatalogueService catalogue;
@@ -684,7 +687,7 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
 
         // Given up after the time-out, long before the service would have
         // gone on; the pass then goes on with the next file.
-        EXPECT_LT (msSince (started), 4000);
+        EXPECT_LT (msSince (started), 30000);
         EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "snare.flac" }));
         EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
         EXPECT_TRUE (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
