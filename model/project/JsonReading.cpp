@@ -23,6 +23,21 @@ Integer toInteger (const nlohmann::json& value)
         if (! (number > lowest - 1.0 && number < beyond))
             throw std::out_of_range ("number out of range: " + value.dump());
     }
+    else if (value.is_number_unsigned())
+    {
+        if (value.get<uint64_t>() > static_cast<uint64_t> (std::numeric_limits<Integer>::max()))
+            throw std::out_of_range ("number out of range: " + value.dump());
+    }
+    else if constexpr (sizeof (Integer) < sizeof (int64_t))
+    {
+        if (value.is_number_integer())
+        {
+            const auto number = value.get<int64_t>();
+
+            if (number < std::numeric_limits<Integer>::min() || number > std::numeric_limits<Integer>::max())
+                throw std::out_of_range ("number out of range: " + value.dump());
+        }
+    }
 
     return value.get<Integer>();
 }
