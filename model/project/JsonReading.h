@@ -13,7 +13,8 @@
 constexpr int maximumJsonDepth = 32;
 
 /** Parses one whole JSON value, refusing text nested deeper than
-    maximumJsonDepth as the parser meets it (nothing deep is ever built).
+    maximumJsonDepth before it is parsed (nothing deep is ever built), in
+    time that grows with the text's length alone.
     Every text that comes from outside the program goes through here.
     @throws nlohmann::json::parse_error for text that is not one JSON value,
             the empty text included, and for text nested too deeply */

@@ -23,10 +23,10 @@
 */
 
 /** The largest project file read or saved, in bytes. A project of twenty
-    sections with a hundred snapshots of it takes under 2 MB; what reading
-    one costs grows with its size (the parsed text takes up to a few tens of
-    times its bytes while it is read). */
-constexpr int64_t maximumProjectFileBytes = int64_t { 16 } << 20;
+    sections with a hundred snapshots of it takes under 2 MB. Reading one
+    takes about ten times its size while it is parsed, up to forty times for
+    a text of nothing but empty objects. */
+constexpr int64_t maximumProjectFileBytes = int64_t { 8 } << 20;
 
 /** The most snapshots a project keeps: they are named one by one by hand,
     and each holds a whole copy of the document. The editor takes no more. */

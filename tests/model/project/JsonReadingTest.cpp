@@ -22,6 +22,17 @@ std::string nested (int levels, bool objects = false)
 
     return text;
 }
+/** A list of that many small objects: read in time that grows with its
+    length (a search of the list for every object read would take hours). */
+std::string objects (int count)
+{
+    std::string text = "[";
+
+    for (int i = 0; i < count; ++i)
+        text += i == 0 ? "{\"k\":1}" : ",{\"k\":1}";
+
+    return text + "]";
+}
 } // namespace
 
 TEST (JsonReading, DepthLimitRefusesDeepTextAsAParseError)
@@ -33,6 +44,8 @@ TEST (JsonReading, DepthLimitRefusesDeepTextAsAParseError)
         bool readable;
     } cases[] = {
         { "flat", "[1, {\"a\": [2]}]", true },
+        { "brackets in strings", "[\"" + std::string (40, '[') + "\", {\"}}\\\"{{\": \"]\"}]", true },
+        { "a hundred thousand objects in a list", objects (100000), true },
         { "arrays at the limit", nested (maximumJsonDepth), true },
         { "objects at the limit", nested (maximumJsonDepth, true), true },
         { "arrays one deeper", nested (maximumJsonDepth + 1), false },

@@ -16,6 +16,7 @@
 #include "model/project/SectionTiming.h"
 #include "services/files/AppSettings.h"
 #include "support/ArrangerCatalogue.h"
+#include "support/HeapPeak.h"
 #include "support/TestCatalogueFiles.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,73 @@ TEST_F (ProjectValuesTest, AFileLargerThanAProjectIsNeitherReadNorWritten)
     padded.pop_back();
     EXPECT_TRUE (writeProjectText (target, padded));
     EXPECT_EQ (target.getSize(), maximumProjectFileBytes);
+}
+
+TEST_F (ProjectValuesTest, ReadingAFileCostsAFewTimesItsSize)
+{
+    const auto written = writtenProject();
+    const auto withSnapshots = [&written] (size_t count, const json& stored)
+    {
+        // Written as text: a document of that many copies would cost what is
+        // measured here many times over.
+        auto document = written;
+        document["snapshots"] = json::array ({ 0 });
+        const auto text = document.dump();
+        const auto at = text.find ("\"snapshots\":[0]");
+        const auto one = stored.dump();
+        auto result = text.substr (0, at) + "\"snapshots\":";
+        result.reserve (text.size() + count * (one.size() + 1));
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            result += i == 0 ? '[' : ',';
+            result += one;
+        }
+
+        return result + "]" + text.substr (at + 15);
+    };
+
+    auto writtenSnapshot = snapshot ("s");
+    writtenSnapshot["projectData"] = written;
+    writtenSnapshot["projectData"].erase ("snapshots");
+
+    auto newProjectSnapshot = snapshot ("s");
+    newProjectSnapshot["projectData"] = projectToJson (ProjectData());
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool opens;
+        size_t mostBytes;
+    };
+
+    const auto overSize = withSnapshots (40000, newProjectSnapshot);
+    const auto small = withSnapshots (10000, snapshot ("s"));
+    const auto most = withSnapshots (maximumSnapshots, writtenSnapshot);
+
+    const Case cases[] = {
+        // Not read past the bound: what is read is kept while it grows.
+        { "40,000 snapshots of a new project", overSize, false, 2 * static_cast<size_t> (maximumProjectFileBytes) + (64 << 10) },
+        { "10,000 snapshots without sections", small, false, 16 * small.size() },
+        { "the most snapshots of the project", most, true, 16 * most.size() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile ("snapshots.zelq");
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        controller.reset();
+
+        const HeapPeak peak;
+        const auto result = openProject (juce::URL (file), controller, settings);
+        EXPECT_EQ (result.status, c.opens ? ProjectOpenStatus::opened : ProjectOpenStatus::unreadable);
+
+        if (HeapPeak::isAvailable())
+        {
+            EXPECT_LE (peak.getPeakBytes(), c.mostBytes);
+        }
+
+    }
 }
