@@ -154,6 +154,7 @@ HistoryAction HistoryAction::fromJson (const nlohmann::json& json, std::vector<P
     // the one the file holds.
     if (name.find ('\0') != std::string::npos)
         throw std::invalid_argument ("The snapshot name holds a NUL character");
+
     const auto time = jsonToInt64 (jsonMember (json, "timestamp"));
     const auto colourText = jsonMember (json, "color").get<std::string>();
     const auto eventName = jsonMember (json, "event").get<std::string>();

@@ -93,6 +93,7 @@ ProjectReading readProjectJson (const nlohmann::json& json, std::vector<Package>
     // the one the file names.
     if (videoText.find ('\0') != std::string::npos)
         throw std::invalid_argument ("The video URL holds a NUL character");
+
     project.videoUrl = juce::URL (juce::String::fromUTF8 (videoText.data(), static_cast<int> (videoText.size())));
     project.packageId = jsonToInt (jsonMember (json, "packageId"));
 
