@@ -1,5 +1,7 @@
 #include "AssetTransfer.h"
 
+#include "platform/net/CurlLibrary.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -39,6 +41,10 @@ struct AssetTransfer::Curl
 {
     Curl()
     {
+        // Without libcurl no handle is made, and every transfer fails.
+        if (! curl::loadLibrary().empty())
+            return;
+
         initialiseCurlOnce();
         multi = curl_multi_init();
         easy = curl_easy_init();
