@@ -351,7 +351,7 @@ void BM_SignInPaintedBesideXmessage (benchmark::State& state)
     const auto screen = watch.captureScreen().getBounds();
     const auto* firstPage = pages.forSize ({ screen.getWidth(), screen.getHeight() });
 
-    if (firstPage == nullptr || firstPage->getProbes().size() < 9)
+    if (firstPage == nullptr || ! firstPage->hasAllProbes())
     {
         state.SkipWithError ("the sign-in page drawn here has too few plain points to look for");
         return;

@@ -43,7 +43,7 @@ bool onChangingPart (juce::Component& main, juce::Point<int> position)
 } // namespace
 
 SignInPagePixels::SignInPagePixels (Server& server, juce::Point<int> contentSize, int probeCount)
-    : size (contentSize)
+    : size (contentSize), probesAskedFor (probeCount)
 {
     MainComponent::Options options;
     options.server = &server;

@@ -37,6 +37,10 @@ public:
 
     const std::vector<Probe>& getProbes() const noexcept  { return probes; }
 
+    /** Whether the page had as many plain points as asked for (a window far
+        too small for the page has fewer, or none). */
+    bool hasAllProbes() const noexcept  { return (int) probes.size() == probesAskedFor; }
+
     /** The page as drawn here. */
     const juce::Image& getPage() const noexcept  { return page; }
 
@@ -55,4 +59,5 @@ private:
     juce::Point<int> size;
     juce::Image page;
     std::vector<Probe> probes;
+    int probesAskedFor = 0;
 };

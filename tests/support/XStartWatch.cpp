@@ -362,8 +362,13 @@ XStartWatch::Times XStartWatch::waitForWindow (const std::string& title, Clock::
         page = pageFor ({ times.bounds.getWidth(), times.bounds.getHeight() });
         probesShown = -1;
 
-        if (page == nullptr)
-            times.problem = "no page to look for at the window's size " + times.bounds.toString().toStdString();
+        // A window far too small for the page has too few points to tell
+        // it: nothing is looked for until it grows.
+        if (page != nullptr && ! page->hasAllProbes())
+        {
+            note ("the page has too few plain points to look for at " + times.bounds.toString().toStdString());
+            page = nullptr;
+        }
     };
 
     log.push_back (title);

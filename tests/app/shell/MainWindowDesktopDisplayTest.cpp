@@ -87,7 +87,8 @@ enum class WindowManager
     busyAsTheWindowOpens,
     // Busy until the window has been drawn, if it shows before it is
     // framed: the framework asks for the window's bounds again as it first
-    // draws it, and the window manager takes that request after framing.
+    // draws it, and the window manager would take that request after
+    // framing, undoing the placement. The window waits for its frame.
     busyUntilTheWindowIsDrawn
 };
 
@@ -114,6 +115,7 @@ Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Pl
         {
             auto& made = window->window;
             EXPECT_TRUE (shelltest::pumpUntil ([&] { return ! made.isVisible() || made.getMainComponent().hasBeenPainted(); }, 60000));
+            EXPECT_FALSE (made.isVisible()) << "the window showed before the window manager told its frame";
         }
     }
 
