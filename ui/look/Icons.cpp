@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include "platform/images/ResidentPictures.h"
+
 #include <future>
 #include <map>
 #include <tuple>
@@ -76,6 +78,11 @@ public:
 private:
     static juce::Image decode (const char* data, int size)
     {
+        // A large opaque picture (a page's background) decodes without a
+        // page fault for each page of its pixels.
+        if (auto opaque = platform::decodeOpaquePng (data, (size_t) size); opaque.isValid())
+            return opaque;
+
         return juce::ImageFileFormat::loadFrom (data, (size_t) size);
     }
 

@@ -1,5 +1,6 @@
 #include "PictureComponent.h"
 
+#include "platform/images/ResidentPictures.h"
 #include "ui/look/Icons.h"
 
 #include <cmath>
@@ -49,9 +50,7 @@ void PictureComponent::paint (juce::Graphics& g)
         }
         else
         {
-            scaled = picture.getBounds() == pixels.withZeroOrigin()
-                       ? picture
-                       : picture.rescaled (pixels.getWidth(), pixels.getHeight(), juce::Graphics::highResamplingQuality);
+            scaled = platform::rescaled (picture, pixels.getWidth(), pixels.getHeight());
         }
     }
 
@@ -85,11 +84,7 @@ void PictureComponent::scaleAhead()
                                   const auto pixels = picture.isValid() ? pixelArea (picture, placementToUse, bounds, pixelScale)
                                                                         : juce::Rectangle<int>();
 
-                                  if (pixels.isEmpty() || picture.getBounds() == pixels.withZeroOrigin())
-                                      return picture;
-
-                                  return picture.rescaled (pixels.getWidth(), pixels.getHeight(),
-                                                           juce::Graphics::highResamplingQuality);
+                                  return pixels.isEmpty() ? picture : platform::rescaled (picture, pixels.getWidth(), pixels.getHeight());
                               })
                       .share();
 }
