@@ -56,6 +56,10 @@ MainComponent::MainComponent (Options optionsToUse)
     else
         setSize (900, 600);
 
+    // The size the window most likely keeps (without a window manager's
+    // frame, the final one): the page's pictures scale meanwhile.
+    prepareToShow();
+
     startTimer (1);
 
     if (options.installCrashHook)
@@ -173,6 +177,8 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics&)
 {
+    painted = true;
+
     if (editorPagePosted || playerPage != nullptr)
         return;
 
@@ -187,6 +193,12 @@ void MainComponent::paintOverChildren (juce::Graphics&)
                                          platform::sendPendingDrawing();
                                          safe->finishStart();
                                      });
+}
+
+void MainComponent::prepareToShow()
+{
+    if (loginPage->getParentComponent() == this)
+        loginPage->scalePicturesAhead();
 }
 
 void MainComponent::resized()
@@ -205,6 +217,7 @@ void MainComponent::finishStart()
     if (! audioStarted)
     {
         audioStarted = true;
+        settings.saveChanges();
 
         if (options.openAudioDevice)
             openAudio();

@@ -1,6 +1,6 @@
 #include "AssetTransfer.h"
 
-#include "platform/network/CurlLibrary.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/process/UnfinishedFile.h"
 
 #include <curl/curl.h>
@@ -42,7 +42,10 @@ struct AssetTransfer::Curl
 {
     Curl()
     {
-        platform::initialiseCurl();
+        // Without libcurl no handle is made, and every transfer fails.
+        if (! curl::initialise().empty())
+            return;
+
         multi = curl_multi_init();
         easy = curl_easy_init();
     }

@@ -1,6 +1,6 @@
 #include "HttpPost.h"
 
-#include "platform/network/CurlLibrary.h"
+#include "platform/net/CurlLibrary.h"
 
 #include <curl/curl.h>
 
@@ -53,7 +53,10 @@ HttpAnswer postHttp (const juce::String& address, const juce::MemoryBlock& body,
                      int timeoutMs, int maxRedirects)
 {
     HttpAnswer answer;
-    platform::initialiseCurl();
+
+    // Without libcurl the request fails as one without a connection does.
+    if (! curl::initialise().empty())
+        return answer;
 
     const std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> easy (curl_easy_init(), &curl_easy_cleanup);
 

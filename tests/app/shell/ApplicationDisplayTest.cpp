@@ -6,12 +6,16 @@
 #include "support/LocalService.h"
 #include "support/ProgramProcess.h"
 #include "support/ShellTestSupport.h"
+#include "support/SignInPagePixels.h"
+#include "support/XStartWatch.h"
 #include "support/XWindowTitles.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -112,6 +116,44 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
     for (const auto* library : { "libavformat", "libavcodec", "libavutil", "libswscale", "libswresample" })
         EXPECT_FALSE (mapped.contains (library)) << library << " is loaded at the start";
 
+    program.kill();
+}
+
+// The program makes one window and draws its sign-in page in it: no window
+// is shown and taken away again first.
+TEST_F (ApplicationDisplay, TheProgramShowsOneWindowWithItsSignInPageInIt)
+{
+    XStartWatch watch;
+    ASSERT_TRUE (watch.isWatching());
+    Server server (service.getBaseUrl(), 2000);
+    std::map<std::pair<int, int>, std::unique_ptr<SignInPagePixels>> pages;
+    const auto pageFor = [&] (juce::Point<int> size)
+    {
+        auto& page = pages[{ size.x, size.y }];
+
+        if (page == nullptr)
+            page = std::make_unique<SignInPagePixels> (server, size);
+
+        return page.get();
+    };
+
+    watch.forgetEarlierEvents();
+    const auto started = XStartWatch::Clock::now();
+    ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                            { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+    ASSERT_TRUE (program.wasStarted());
+
+    const auto times = watch.waitForWindow ("the program", started,
+                                            [&] (const XStartWatch::Window& window) { return window.process == program.getProcessId(); },
+                                            pageFor, 60000);
+    juce::String log;
+
+    for (const auto& line : watch.getLog())
+        log << line << "\n";
+
+    EXPECT_EQ (times.problem, "") << log;
+    EXPECT_TRUE (times.shownMs.has_value()) << log << program.getOutput();
+    EXPECT_TRUE (watch.isMapped (times.window));
     program.kill();
 }
 
