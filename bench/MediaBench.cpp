@@ -27,7 +27,13 @@ std::string environment (const char* name, const std::string& fallback)
 
 std::string shellQuoted (const std::string& path)
 {
-    return "'" + path + "'";
+    // Each quote in the path is closed, escaped and opened again.
+    std::string quoted = "'";
+
+    for (const auto c : path)
+        quoted += c == '\'' ? std::string ("'\\''") : std::string (1, c);
+
+    return quoted + "'";
 }
 
 void run (const std::string& command)

@@ -4,16 +4,26 @@
 //    process until its window (the sign-in page) is mapped on the display;
 //  - BM_SignInPaintedBesideXmessage: pairs of starts, alternating between
 //    xmessage (a minimal X program, as a yardstick of the machine and the
-//    display) and the built program: for each, the time from its start to
-//    its window mapped and to the first drawing in that window reaching the
-//    screen; the label gives medians and ranges (min-max) in milliseconds;
+//    display) and the built program, each a new user's first start (fresh
+//    folders): for xmessage, the time from its start to its window mapped;
+//    for the program, to its window mapped and to the sign-in page on the
+//    screen, read back from the screen at probe points inside that window
+//    and compared with the page drawn in this process
+//    (support/SignInPagePixels.h). It fails, saying why, when the
+//    program's first window goes away again or another one maps before the
+//    page shows. The label gives medians and ranges (min-max) in
+//    milliseconds and the ratio of the medians; the build folder's bench/
+//    gets the screen at the moment the last start's clock stopped
+//    (startup-signin-shown.png) and the log of every window event and probe
+//    reading of the run (startup-events.log);
 //  - BM_SignInPageDrawn: in this process, the main window made and its
 //    sign-in page painted once (the share of the above after JUCE is up);
 //  - BM_SignInToEditorWithCatalogueInStore: from pressing Login until the
 //    editor page is shown and painted, with every pack already in the store
 //    (the catalogue check finds nothing to fetch).
-// All three need a display (run under xvfb-run); without one they are
-// skipped. Every folder the program writes lies in a scratch sandbox.
+// All need a display (run under xvfb-run, without a window manager); without
+// one they are skipped. Every folder the program writes lies in a scratch
+// sandbox.
 
 #include "app/pages/LoginPage.h"
 #include "app/shell/JUCEVideoPlayerApplication.h"
@@ -24,6 +34,7 @@
 #include "support/BareXServer.h"
 #include "support/LocalService.h"
 #include "support/ProgramProcess.h"
+#include "support/SignInPagePixels.h"
 #include "support/XStartWatch.h"
 #include "support/XWindowWatch.h"
 
@@ -35,6 +46,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -204,11 +216,13 @@ void BM_ProgramStartToSignInWindow (benchmark::State& state)
     }
 }
 
-/** Starts the executable, times its window's map and first paint, and ends
-    it again (waiting until its window is gone). */
-XStartWatch::Times timeOneStart (XStartWatch& watch, const juce::File& executable,
-                                 const std::vector<std::string>& arguments, bool matchByProcess,
-                                 const std::string& windowClass)
+/** Starts the executable, times its window's map (and, with pageFor, the
+    page on the screen), and ends it again (waiting until its window is
+    gone). The screen goes into screenAtStop at the moment the clock
+    stopped, when asked for. */
+XStartWatch::Times timeOneStart (XStartWatch& watch, const std::string& title, const juce::File& executable,
+                                 const std::vector<std::string>& arguments, const XStartWatch::Match& match,
+                                 const XStartWatch::PageFor& pageFor, juce::Image* screenAtStop = nullptr)
 {
     const auto home = scratch ("velmora-bench-program");
     watch.forgetEarlierEvents();
@@ -217,13 +231,18 @@ XStartWatch::Times timeOneStart (XStartWatch& watch, const juce::File& executabl
     ProgramProcess program (executable, arguments, home, sandboxEnvironment (home));
     const auto process = program.getProcessId();
 
-    const auto times = watch.waitForFirstPaint (started,
-                                                [&] (const XStartWatch::Window& window)
-                                                {
-                                                    return matchByProcess ? window.process == process
-                                                                          : window.windowClass == windowClass;
-                                                },
-                                                30000);
+    auto times = watch.waitForWindow (title + " (process " + std::to_string (process) + ")", started,
+                                            [&] (const XStartWatch::Window& window)
+                                            { return match != nullptr ? match (window) : window.process == process; },
+                                            pageFor, 30000);
+
+    if (times.shownMs.has_value() && screenAtStop != nullptr)
+        *screenAtStop = watch.captureScreen();
+
+    // The window that showed the page is the one that stays.
+    if (times.shownMs.has_value() && pageFor != nullptr && ! watch.isMapped (times.window))
+        times.problem = "the window that showed the page was unmapped at once";
+
     program.kill();
 
     if (times.window != 0)
@@ -231,6 +250,51 @@ XStartWatch::Times timeOneStart (XStartWatch& watch, const juce::File& executabl
 
     home.deleteRecursively();
     return times;
+}
+
+/** The sign-in page at each size the program's window comes in, drawn in
+    this process once per size. */
+class SignInPages
+{
+public:
+    const SignInPagePixels* forSize (juce::Point<int> size)
+    {
+        auto& page = pages[{ size.x, size.y }];
+
+        if (page == nullptr && size.x > 0 && size.y > 0)
+            page = std::make_unique<SignInPagePixels> (server, size);
+
+        return page.get();
+    }
+
+private:
+    Server server { demoService().getBaseUrl(), 10000 };
+    std::map<std::pair<int, int>, std::unique_ptr<SignInPagePixels>> pages;
+};
+
+juce::File benchFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+}
+
+/** The log of every start, with the probe points looked for. */
+void writeStartLog (const XStartWatch& watch, const SignInPagePixels* page)
+{
+    juce::StringArray lines;
+
+    if (page != nullptr)
+    {
+        lines.add ("The sign-in page's probe points (content coordinates) and colours, drawn in the benchmark at "
+                   + page->getSize().toString() + ":");
+
+        for (const auto& probe : page->getProbes())
+            lines.add ("  " + probe.position.toString() + "  #" + probe.colour.toDisplayString (false));
+    }
+
+    for (const auto& line : watch.getLog())
+        lines.add (juce::String (line));
+
+    benchFolder().getChildFile ("startup-events.log").replaceWithText (lines.joinIntoString ("\n") + "\n");
 }
 
 /** "median (min-max)" of the values, in whole milliseconds. */
@@ -272,24 +336,50 @@ void BM_SignInPaintedBesideXmessage (benchmark::State& state)
 
     XStartWatch watch;
 
-    if (! watch.isWatching())
+    if (! watch.isWatching() || watch.hasWindowManager())
     {
-        state.SkipWithError ("needs the display's DAMAGE extension and libXdamage");
+        state.SkipWithError ("needs a display of its own without a window manager (run under xvfb-run)");
+        return;
+    }
+
+    useSandboxFolders();
+    const juce::ScopedJuceInitialiser_GUI gui;
+    SignInPages pages;
+
+    // Drawn before any start, for the size the window takes on a bare
+    // server (the whole screen), so that no start waits for it.
+    const auto screen = watch.captureScreen().getBounds();
+    const auto* firstPage = pages.forSize ({ screen.getWidth(), screen.getHeight() });
+
+    if (firstPage == nullptr || ! firstPage->hasAllProbes())
+    {
+        state.SkipWithError ("the sign-in page drawn here has too few plain points to look for");
         return;
     }
 
     demoService();
-    std::vector<double> programMapped, programPainted, yardstickMapped, yardstickPainted;
+    const auto pageFor = [&pages] (juce::Point<int> size) { return pages.forSize (size); };
+    const auto isXmessage = [] (const XStartWatch::Window& window) { return window.windowClass == "Xmessage"; };
+    std::vector<double> programMapped, programShown, yardstickMapped;
+    juce::Image screenAtStop;
     bool yardstickFirst = true;
+    int start = 0;
 
     for (auto _ : state)
     {
         XStartWatch::Times program, yardstick;
+        ++start;
 
         const auto startProgram = [&]
-        { program = timeOneStart (watch, ProgramProcess::programFile(), {}, true, {}); };
+        {
+            program = timeOneStart (watch, "start " + std::to_string (start) + ": Velmora", ProgramProcess::programFile(),
+                                    {}, nullptr, pageFor, &screenAtStop);
+        };
         const auto startYardstick = [&]
-        { yardstick = timeOneStart (watch, xmessage, { "Velmora" }, false, "Xmessage"); };
+        {
+            yardstick = timeOneStart (watch, "start " + std::to_string (start) + ": xmessage", xmessage, { "Velmora" },
+                                      isXmessage, nullptr);
+        };
 
         if (yardstickFirst)
         {
@@ -304,31 +394,41 @@ void BM_SignInPaintedBesideXmessage (benchmark::State& state)
 
         yardstickFirst = ! yardstickFirst;
 
-        if (! program.paintedMs.has_value() || ! yardstick.mappedMs.has_value())
+        if (! program.shownMs.has_value() || ! yardstick.mappedMs.has_value())
         {
-            state.SkipWithError (program.paintedMs.has_value() ? "xmessage showed no window"
-                                                               : "the program painted no window");
+            writeStartLog (watch, firstPage);
+            const auto why = ! program.problem.empty() ? "the program failed the start: " + program.problem
+                           : ! program.shownMs.has_value() ? std::string ("the sign-in page never showed in the program's window")
+                                                           : std::string ("xmessage showed no window");
+            state.SkipWithError ((why + " (see bench/startup-events.log)").c_str());
             return;
         }
 
         programMapped.push_back (*program.mappedMs);
-        programPainted.push_back (*program.paintedMs);
+        programShown.push_back (*program.shownMs);
         yardstickMapped.push_back (*yardstick.mappedMs);
-        yardstickPainted.push_back (yardstick.paintedMs.value_or (*yardstick.mappedMs));
-        state.SetIterationTime (*program.paintedMs / 1000.0);
+        state.SetIterationTime (*program.shownMs / 1000.0);
     }
 
-    const Spread painted (programPainted), mapped (programMapped), xmessageMapped (yardstickMapped),
-        xmessagePainted (yardstickPainted);
-    const auto ratio = xmessageMapped.median > 0.0 ? painted.median / xmessageMapped.median : 0.0;
+    writeStartLog (watch, firstPage);
 
-    state.counters["paint_ms"] = painted.median;
+    if (screenAtStop.isValid())
+        if (auto stream = benchFolder().getChildFile ("startup-signin-shown.png").createOutputStream())
+        {
+            stream->setPosition (0);
+            stream->truncate();
+            juce::PNGImageFormat().writeImageToStream (screenAtStop, *stream);
+        }
+
+    const Spread shown (programShown), mapped (programMapped), xmessageMapped (yardstickMapped);
+    const auto ratio = xmessageMapped.median > 0.0 ? shown.median / xmessageMapped.median : 0.0;
+
+    state.counters["shown_ms"] = shown.median;
     state.counters["map_ms"] = mapped.median;
     state.counters["xmessage_map_ms"] = xmessageMapped.median;
-    state.counters["paint_per_xmessage_map"] = ratio;
-    const auto label = "painted " + painted.text() + ", mapped " + mapped.text() + "; xmessage mapped "
-                     + xmessageMapped.text() + ", painted " + xmessagePainted.text() + "; paint/xmessage map "
-                     + juce::String (ratio, 1);
+    state.counters["shown_per_xmessage_map"] = ratio;
+    const auto label = "sign-in page shown " + shown.text() + ", mapped " + mapped.text() + "; xmessage mapped "
+                     + xmessageMapped.text() + "; shown/xmessage map " + juce::String (ratio, 2);
     state.SetLabel (label.toStdString());
 }
 

@@ -10,7 +10,7 @@ set(VELMORA_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_USE_CURL=1
-    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_WEB_BROWSER=0
     JUCE_INCLUDE_FLAC_CODE=0
     JUCE_INCLUDE_OGGVORBIS_CODE=0
@@ -111,6 +111,7 @@ target_link_libraries(velmora_core
         nlohmann_json::nlohmann_json
         PkgConfig::JUCE_SYSTEM_LIBS
         velmora_ffmpeg_headers
+        velmora_curl_headers
         Threads::Threads
         ${CMAKE_DL_LIBS}
         rt)

@@ -25,7 +25,21 @@ case "$sanitize" in
 esac
 [ "$build_type" = Release ] && [ -z "$sanitize" ] && dir=build-release
 
+# A folder already configured so is only built: the build itself configures
+# again when a CMake file changes, and configuring anew regenerates the
+# embedded resources each time.
+configured() {
+    local cache="$dir/CMakeCache.txt"
+    [ -f "$cache" ] \
+        && grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$cache" \
+        && grep -qxF "CMAKE_GENERATOR:INTERNAL=Ninja" "$cache" \
+        && grep -qxF "CMAKE_BUILD_TYPE:STRING=$build_type" "$cache" \
+        && grep -qxF "VELMORA_SANITIZE:STRING=$sanitize" "$cache"
+}
+
 # Progress goes to stderr: the last line on stdout is the build folder.
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE="$sanitize" >&2
+if ! configured; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_SANITIZE="$sanitize" >&2
+fi
 cmake --build "$dir" ${targets[@]+--target "${targets[@]}"} >&2
 echo "$dir"

@@ -14,8 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-dir=$(scripts/build.sh Velmora velmora_make_catalogue | tail -n 1)
-app="$dir/app/Velmora_artefacts/Debug/Velmora"
+# The optimized build, the one the benchmarks measure (build-release/); the
+# tests keep their sanitized builds of their own.
+dir=$(scripts/build.sh --release Velmora velmora_make_catalogue | tail -n 1)
+app="$dir/app/Velmora_artefacts/Release/Velmora"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "run.sh: built $app, but there is no display to show it on (DISPLAY is not set); start it from a desktop session" >&2

@@ -17,6 +17,12 @@ scripts/check-layers.sh
 # the start-up tests launch), never the benchmarks or the catalogue writer.
 suite_targets=(velmora_tests velmora_startup_test)
 
+# A file named in a sanitizer's options: quoted, since the options end at a
+# space or a colon, which the checkout's path may hold.
+sanitizer_file() {
+    if [[ "$1" == *"'"* ]]; then printf '"%s"' "$1"; else printf "'%s'" "$1"; fi
+}
+
 run_suite() {
     local dir
     dir=$(scripts/build.sh "$@" "${suite_targets[@]}" | tail -n 1)
@@ -24,7 +30,8 @@ run_suite() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
+    LSAN_OPTIONS="suppressions=$(sanitizer_file "$PWD/tests/support/lsan.supp")"
+    export LSAN_OPTIONS
 
     # Tests labelled "display" open real windows: each starts a virtual X
     # server of its own (Xvfb), so they run in parallel too.
@@ -41,7 +48,8 @@ run_thread_suite() {
 
     # The longest history, so that the stacks of earlier accesses are kept for
     # the suppressions to match (a lost stack matches none).
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$PWD/tests/support/tsan.supp"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$(sanitizer_file "$PWD/tests/support/tsan.supp")"
+    export TSAN_OPTIONS
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L thread)
 }
 

@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
 
 #include <BinaryData.h>
@@ -41,4 +42,16 @@ void Page::paint (juce::Graphics& g)
 
 void Page::resized()
 {
+}
+
+void Page::decodePicturesAhead()
+{
+    icons::decodeImageAhead (BinaryData::pageBackgroundImage_png, BinaryData::pageBackgroundImage_pngSize);
+    icons::decodeImageAhead (BinaryData::logoImage_png, BinaryData::logoImage_pngSize);
+}
+
+void Page::scalePicturesAhead()
+{
+    background->scaleAhead();
+    logo->scaleAhead();
 }

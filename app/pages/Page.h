@@ -38,6 +38,16 @@ public:
     /** Does nothing: each page lays out its own children. */
     void resized() override;
 
+    /** Starts decoding the two pictures on threads of their own, before any
+        page is made: the first page's first paint then finds them decoded
+        (icons::decodeImageAhead). */
+    static void decodePicturesAhead();
+
+    /** Starts scaling the two pictures for their present sizes on threads
+        of their own (PictureComponent::scaleAhead): for a page about to
+        show. */
+    void scalePicturesAhead();
+
 protected:
     //==============================================================================
     AssetManager* const assetManager;

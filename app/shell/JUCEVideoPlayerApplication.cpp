@@ -2,15 +2,20 @@
 
 #include "app/shell/CommandLine.h"
 #include "platform/desktop/DisplayConnection.h"
+#include "platform/desktop/WindowManagerRoundTrip.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/process/FileSizeSignal.h"
+#include "platform/process/UnfinishedFile.h"
+#include "ui/look/Palette.h"
 
 #include <limits>
 
 JUCEVideoPlayerApplication::JUCEVideoPlayerApplication()
 {
-    // First thing: nothing has been written yet.
+    // First thing: nothing has been written yet. The framework has set up
+    // its own handler for SIGINT by now, which ours passes the signal on to.
     platform::ignoreFileSizeSignal();
+    platform::UnfinishedFile::installSignalHandlers();
 }
 
 juce::String JUCEVideoPlayerApplication::windowTitle()
@@ -54,6 +59,9 @@ void JUCEVideoPlayerApplication::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // The sign-in page's pictures decode while the window is made.
+    Page::decodePicturesAhead();
 
     MainComponent::Options options;
     options.installCrashHook = true;
@@ -113,21 +121,38 @@ void JUCEVideoPlayerApplication::openProjectFromCommandLine (const juce::String&
 JUCEVideoPlayerApplication::MainWindow::MainWindow (const juce::String& name, MainComponent::Options options)
     : DocumentWindow (name,
                       juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::allButtons)
+                      DocumentWindow::allButtons, false)
 {
+    // Off the desktop until it is complete: on the desktop, the framework
+    // makes the window anew for each change of its title bar or borders,
+    // and maps the one of the title bar's change at once, before anything
+    // is drawn in it.
     setUsingNativeTitleBar (true);
     mainComponent = std::make_unique<MainComponent> (std::move (options));
     setContentNonOwned (mainComponent.get(), true);
     setResizable (true, true);
-    placeBeforeShowing();
     setName (windowTitle());
-    setVisible (true);
-    setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    addToDesktop();
 
-    // The window manager frames the window as it shows, within moments
-    // unless the machine is very busy: checks until then, after which the
-    // window is where its first size asked.
-    placementEnds = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+    if (auto* peer = getPeer())
+        platform::setWindowBackground (*peer, Palette::windowBackground);
+
+    // A window manager that has not told its frame yet gets the window
+    // once it has: the window is placed and shown then (timerCallback).
+    if (placeBeforeShowing())
+    {
+        show();
+    }
+    else if (platform::windowManagerTellsFramesAhead())
+    {
+        frameWaitEnds = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    }
+    else
+    {
+        placeUnframed();
+        show();
+    }
+
     startTimer (20);
 
     queueWake = std::make_unique<platform::XEventQueueWake> (*this);
@@ -158,38 +183,65 @@ std::optional<juce::Rectangle<int>> JUCEVideoPlayerApplication::MainWindow::plac
     return std::nullopt;
 }
 
-void JUCEVideoPlayerApplication::MainWindow::placeBeforeShowing()
+bool JUCEVideoPlayerApplication::MainWindow::placeBeforeShowing()
 {
     const auto placed = placeOnDesktop (platform::FrameQuery::askAndWait);
 
     if (! placed.has_value())
-    {
-        // A busy window manager has not told its frame yet: the window goes
-        // out unframed, and is placed again once the frame is known.
-        centreWithSize (getWidth(), getHeight());
-        lastRequest = getBounds();
-        sizesAsked.add ({ getWidth(), getHeight() });
-        firstRequestUnframed = true;
-        return;
-    }
+        return false;
 
+    placeFramed (*placed);
+    return true;
+}
+
+void JUCEVideoPlayerApplication::MainWindow::placeFramed (juce::Rectangle<int> placed)
+{
     // Until the framework has seen the frame, the position it asks for is
     // taken as the frame's corner.
     auto* peer = getPeer();
     const auto framework = peer->getFrameSizeIfPresent();
-    const auto frame = platform::windowFrame (*peer).value_or (juce::BorderSize<int>());
-    setBounds (framework ? *placed : placed->translated (-frame.getLeft(), -frame.getTop()));
-    lastRequest = *placed;
-    sizesAsked.add ({ placed->getWidth(), placed->getHeight() });
+    const auto frame = platform::windowFrame (*peer, platform::FrameQuery::knownOnly).value_or (juce::BorderSize<int>());
+    setBounds (framework ? placed : placed.translated (-frame.getLeft(), -frame.getTop()));
+    lastRequest = placed;
+    sizesAsked.add ({ placed.getWidth(), placed.getHeight() });
+}
+
+void JUCEVideoPlayerApplication::MainWindow::placeUnframed()
+{
+    centreWithSize (getWidth(), getHeight());
+    lastRequest = getBounds();
+    sizesAsked.add ({ getWidth(), getHeight() });
+    firstRequestUnframed = true;
+}
+
+void JUCEVideoPlayerApplication::MainWindow::show()
+{
+    frameWaitEnds.reset();
+
+    if (mainComponent != nullptr)
+        mainComponent->prepareToShow();
+
+    setVisible (true);
+    setResizeLimits (minimumWidth, minimumHeight, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+
+    // Drawn now rather than at the framework's next repaint tick, and sent
+    // at once: the page is on the screen as soon as the window is.
+    if (auto* peer = getPeer())
+    {
+        peer->performAnyPendingRepaintsNow();
+        platform::sendPendingDrawing();
+    }
+
+    // As it first draws, the framework asks for the window's place again;
+    // the placement is judged once the window manager has handled that.
+    roundTrip = std::make_unique<platform::WindowManagerRoundTrip>();
 }
 
 void JUCEVideoPlayerApplication::MainWindow::timerCallback()
 {
     auto* peer = getPeer();
 
-    // The user resized the window meanwhile: it stays as they made it.
-    if (std::chrono::steady_clock::now() > placementEnds || peer == nullptr
-        || ! sizesAsked.contains ({ getWidth(), getHeight() }))
+    if (peer == nullptr)
     {
         stopTimer();
         return;
@@ -197,15 +249,65 @@ void JUCEVideoPlayerApplication::MainWindow::timerCallback()
 
     // Never waits here: the message thread goes on while the window
     // manager is busy, and a later tick sees the frame.
-    const auto frameKnown = static_cast<bool> (peer->getFrameSizeIfPresent())
-                         || platform::windowFrame (*peer, platform::FrameQuery::knownOnly) == juce::BorderSize<int>();
+    const auto told = platform::windowFrame (*peer, platform::FrameQuery::knownOnly);
 
-    if (! isShowing() || ! frameKnown || --ticksToSettle > 0)
+    if (frameWaitEnds.has_value())
+    {
+        if (told.has_value())
+        {
+            if (const auto placed = placeOnDesktop (platform::FrameQuery::knownOnly))
+                placeFramed (*placed);
+
+            show();
+        }
+        else if (std::chrono::steady_clock::now() > *frameWaitEnds)
+        {
+            // A window manager that never tells the frame still gets the
+            // window: out unframed, and placed again if the frame comes
+            // after all.
+            placeUnframed();
+            show();
+        }
+
+        return;
+    }
+
+    // The checks end after a number of ticks rather than of seconds: a
+    // message thread held up by a slow machine misses no chance to place
+    // the window. The corrections count the frame as the framework does
+    // once it knows it (see placeFramed).
+    const auto frameKnown = static_cast<bool> (peer->getFrameSizeIfPresent()) || told == juce::BorderSize<int>();
+
+    if (--ticksLeft < 0)
+    {
+        stopTimer();
+        return;
+    }
+
+    // A window that went out unframed is placed again only after its first
+    // paint: the framework asks for the window's bounds once more as it
+    // paints first, and a busy window manager takes the requests in order,
+    // so the last word is the placement's.
+    if (! isShowing() || ! frameKnown || --ticksToSettle > 0
+        || (firstRequestUnframed && (mainComponent == nullptr || ! mainComponent->hasBeenPainted())))
+        return;
+
+    // Judged only once the window manager has handled every request made so
+    // far, however long it takes, and the framework has heard the result.
+    if (roundTrip != nullptr && ! roundTrip->isOver())
+        return;
+
+    if (const auto onServer = platform::serverBoundsOf (*peer); onServer.has_value() && *onServer != getScreenBounds())
         return;
 
     const auto placed = placeOnDesktop (platform::FrameQuery::knownOnly);
 
-    if (! placed.has_value() || getScreenBounds() == *placed || correctionsLeft-- <= 0)
+    // The user resized the window meanwhile: it stays as they made it. The
+    // window manager may have fitted it to the placement by itself.
+    const juce::Point<int> size { getWidth(), getHeight() };
+
+    if (! placed.has_value() || getScreenBounds() == *placed || correctionsLeft-- <= 0
+        || ! (sizesAsked.contains (size) || size == juce::Point<int> (placed->getWidth(), placed->getHeight())))
     {
         stopTimer();
         return;
@@ -233,6 +335,7 @@ void JUCEVideoPlayerApplication::MainWindow::timerCallback()
 
     // The window manager's answer comes back a moment later.
     ticksToSettle = 5;
+    roundTrip = std::make_unique<platform::WindowManagerRoundTrip>();
 }
 
 void JUCEVideoPlayerApplication::MainWindow::closeButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/MainComponent.h"
+#include "platform/desktop/WindowManagerRoundTrip.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/desktop/XEventQueueWake.h"
 #include "platform/instance/SingleInstance.h"
@@ -55,10 +56,18 @@ public:
     /**
         The main window: native title bar, resizable down to 800 x 600. It
         first fills the main display's work area (the panels left out), its
-        title bar and borders included, centred there; a window manager that
-        tells its frame only once the window shows, or is too busy to tell
-        it before, gets the window placed again then (within its first 15
-        seconds, unless the user has resized it meanwhile).
+        title bar and borders included, centred there. It is made whole
+        before it goes on the desktop, and shows once: one X window, its
+        background the page's colour until the page is drawn. A window
+        manager too busy to tell its frame at once gets the window, placed,
+        as soon as it has told it; one that has told nothing after 10
+        seconds, or tells frames only of shown windows, gets it unframed,
+        placed again once the frame is known and the window painted. A
+        window manager that puts the window elsewhere than asked gets it put
+        back, judged each time once the window manager has handled every
+        request made until then (platform::WindowManagerRoundTrip), within
+        the first 750 ticks of a 20 ms timer, unless the user has resized it
+        meanwhile.
         Its close button asks the application to quit.
 
         The keys reach the page without a click: whenever the window has the
@@ -93,11 +102,23 @@ public:
             content's screen bounds); nothing while the frame is not known. */
         std::optional<juce::Rectangle<int>> placeOnDesktop (platform::FrameQuery query);
 
-        /** The first size and place, before the window shows. */
-        void placeBeforeShowing();
+        /** The first size and place, before the window shows: false while
+            the window manager has not told its frame. */
+        bool placeBeforeShowing();
 
-        /** Once the window shows inside its frame: puts it where it belongs
-            if the window manager put it elsewhere. */
+        /** Puts the window's content at placed (see placeOnDesktop). */
+        void placeFramed (juce::Rectangle<int> placed);
+
+        /** Centres the window as it is, for a window manager that has not
+            told its frame. */
+        void placeUnframed();
+
+        /** Shows the window, no smaller than its smallest size from then on. */
+        void show();
+
+        /** Before the window shows: shows it once the window manager has
+            told its frame. After: puts it where it belongs if the window
+            manager put it elsewhere. */
         void timerCallback() override;
 
         /** Hands the focus to the page when the window or nothing holds it
@@ -119,11 +140,13 @@ public:
         // is where the last request put the content, counted as the
         // framework counts once it knows the frame (it takes the frame off
         // the position it sends); sizesAsked, every size the window asked for.
+        // frameWaitEnds is set while the window waits for its frame.
         juce::Rectangle<int> lastRequest;
         juce::Array<juce::Point<int>> sizesAsked;
-        std::chrono::steady_clock::time_point placementEnds;
+        std::optional<std::chrono::steady_clock::time_point> frameWaitEnds;
+        std::unique_ptr<platform::WindowManagerRoundTrip> roundTrip;
         bool firstRequestUnframed = false;
-        int correctionsLeft = 3, ticksToSettle = 0;
+        int correctionsLeft = 3, ticksToSettle = 0, ticksLeft = 750;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

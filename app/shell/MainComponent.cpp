@@ -2,12 +2,16 @@
 
 #include "platform/desktop/DisplayConnection.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/process/UnfinishedFile.h"
 #include "services/files/LogFile.h"
 #include "ui/look/Palette.h"
 
 void onCrash (void*)
 {
     LogFile::writeCrashReport();
+
+    // A download's part file would otherwise wait for the next start.
+    platform::UnfinishedFile::removeAll();
 }
 
 MainComponent::MainComponent()
@@ -51,6 +55,10 @@ MainComponent::MainComponent (Options optionsToUse)
         setSize (userArea.getWidth(), userArea.getHeight());
     else
         setSize (900, 600);
+
+    // The size the window most likely keeps (without a window manager's
+    // frame, the final one): the page's pictures scale meanwhile.
+    prepareToShow();
 
     startTimer (1);
 
@@ -169,6 +177,8 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics&)
 {
+    painted = true;
+
     if (editorPagePosted || playerPage != nullptr)
         return;
 
@@ -183,6 +193,12 @@ void MainComponent::paintOverChildren (juce::Graphics&)
                                          platform::sendPendingDrawing();
                                          safe->finishStart();
                                      });
+}
+
+void MainComponent::prepareToShow()
+{
+    if (loginPage->getParentComponent() == this)
+        loginPage->scalePicturesAhead();
 }
 
 void MainComponent::resized()
@@ -201,6 +217,7 @@ void MainComponent::finishStart()
     if (! audioStarted)
     {
         audioStarted = true;
+        settings.saveChanges();
 
         if (options.openAudioDevice)
             openAudio();

@@ -39,10 +39,10 @@ struct AudioDeviceHolder
     It shows one page at a time: the sign-in page first, the onboarding page
     after a sign-in, the editor page for good once the onboarding has
     finished (a failed catalogue check, or a pass without a usable package,
-    goes back to the sign-in). The editor page is made, and the output device
-    opened, after the sign-in page has first been painted (in a later turn of
-    the message loop), or at the sign-in when nothing was painted, so that the
-    window shows at once; the editor page is also made when something asks
+    goes back to the sign-in). The editor page is made, the output device
+    opened and a first start's settings written, after the sign-in page has
+    first been painted (in a later turn of the message loop), or at the
+    sign-in when nothing was painted, so that the window shows at once; the editor page is also made when something asks
     for it first. It is the audio source of the output device
     (the kernel mixes), watches the default output device, toggles full
     screen on Ctrl+F, hands the project's dirty flag to the native window,
@@ -148,6 +148,16 @@ public:
         holds it. */
     void focusCurrentPage();
 
+    /** Starts, on threads of their own, what the first paint of the page
+        shown needs at the content's present size (its pictures scaled),
+        unless it is on its way already: the component calls it once it
+        has its first size, and the main window once its size is final,
+        before it shows. */
+    void prepareToShow();
+
+    /** True once the content has been painted for the first time. */
+    bool hasBeenPainted() const noexcept { return painted; }
+
     /** The project to open once the editor is ready (empty when none). */
     const juce::URL& getPendingProjectUrl() const noexcept { return pendingProjectUrl; }
 
@@ -249,8 +259,9 @@ private:
     void openAudio();
     juce::String currentDefaultOutputName() const;
 
-    /** What the sign-in page does not need: the output device opened (when
-        the options say so) and the editor page made. Once. */
+    /** What the sign-in page does not need: the settings of a first start
+        written, the output device opened (when the options say so) and the
+        editor page made. Once. */
     void finishStart();
 
     /** The editor page, made on the first call. */
@@ -300,6 +311,7 @@ private:
     juce::String lastOutputDeviceName;
     bool editorReady = false;
     bool editorPagePosted = false;
+    bool painted = false;
     bool audioStarted = false;
     juce::URL pendingProjectUrl;
 
@@ -319,6 +331,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
 
-/** The crash hook: the crashing thread's backtrace into the log.
+/** The crash hook: the crashing thread's backtrace into the log, and the
+    files being written that must not stay (platform::UnfinishedFile).
     Async-signal-safe. */
 void onCrash (void*);

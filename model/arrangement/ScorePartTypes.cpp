@@ -2,6 +2,7 @@
 
 #include "model/arrangement/RandomSource.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -111,4 +112,24 @@ std::string scorePartTypeName (int type)
 {
     const auto* info = scorePartTypeInfo (type);
     return info != nullptr ? info->name : std::string();
+}
+
+int largestLoopCount()
+{
+    int largest = 0;
+
+    for (const auto& row : rows)
+        largest = std::max (largest, row.loopsMax);
+
+    return largest;
+}
+
+int largestEventCount()
+{
+    int largest = 0;
+
+    for (const auto& row : rows)
+        largest = std::max (largest, row.eventsMax);
+
+    return largest;
 }

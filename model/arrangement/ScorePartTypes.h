@@ -57,3 +57,8 @@ std::string scorePartTypeName (int type);
 
 /** The entry, or nullptr for a type outside the table. */
 ScorePartTypeInfo* scorePartTypeInfo (int type);
+
+/** The most loops, and the most events, that the table gives a part of any
+    type: no part of a score holds more. */
+int largestLoopCount();
+int largestEventCount();

@@ -483,6 +483,8 @@ void Song::render (int historyEvent)
 
 void Song::renderTrack (Start start, int historyEvent)
 {
+    renderCounts = {};
+
     if (arranger != nullptr)
         renderEvents (start);
 
@@ -556,6 +558,8 @@ void Song::renderEvents (Start start)
     }
 
     std::vector<PlacedEvent> events;
+    const auto budget = static_cast<uint64_t> (maximumLayers) * length;
+    uint64_t placed = 0;
 
     for (const auto* event : sounding)
     {
@@ -575,9 +579,24 @@ void Song::renderEvents (Start start)
         const auto end = std::clamp<int64_t> (eventEndPosition (*event, bpm, sampleRate), 0, static_cast<int64_t> (length));
         span.audible = static_cast<int> (std::min<int64_t> (span.length, std::max<int64_t> (0, end - span.start)));
 
-        if (span.audible > 0)
-            events.emplace_back (*known, sample.sampleType == SampleType::loop, span, events.size());
+        // A sample that does not loop plays its data once: nothing of the
+        // event sounds past it, however long the event.
+        const auto loops = sample.sampleType == SampleType::loop;
+
+        if (! loops)
+            span.audible = std::min (span.audible, known->length);
+
+        if (span.audible <= 0)
+            continue;
+
+        if (placed + static_cast<uint64_t> (span.audible) > budget)
+            break;
+
+        placed += static_cast<uint64_t> (span.audible);
+        events.emplace_back (*known, loops, span, events.size());
     }
+
+    renderCounts.events = events.size();
 
     // A track without channels has nothing to hold.
     if (channels == 0)
@@ -692,6 +711,10 @@ void Song::renderEvents (Start start)
     }
 
     record->firstPieces.push_back (pieces.size());
+    renderCounts.pieces = pieces.size();
+
+    for (const auto& piece : pieces)
+        renderCounts.eventFrames += static_cast<uint64_t> (piece.to - piece.from);
 
     // By magnitude: the loudest sample of either sign becomes exactly 1 (or
     // -1), so nothing passes full scale.

@@ -49,7 +49,10 @@ public:
     events that overlap it are added in score order (so every sample sums its
     events in the same order as if each event were added over the whole
     track in turn), its peak is taken and it is written to the track once;
-    one last pass scales and fades.
+    one last pass scales and fades. The work of a render grows with the
+    song's length, never with the times in the score: events are cut at the
+    song's end, and their samples added stay within maximumLayers times the
+    length.
 
     Positions: a musical time of b beats is the sample
     max (0, floor (b * (60 / bpm) * sampleRate)), a 32-bit count.
@@ -67,6 +70,25 @@ public:
     /** The mixing buffer's size in samples: a live block is mixed in pieces
         of at most this many samples. */
     static constexpr int scratchSize = 4096;
+
+    /** A render adds at most this many times the song's length in event
+        samples (per channel), whatever the score holds: the events, in score
+        order, up to the one that would pass it. An event counts the samples
+        it sounds within the song (an event that does not loop, at most its
+        sample's). A laid-out score sounds about a dozen layers at most: a
+        part's loops and theme, its events and the risers of the parts after
+        it. */
+    static constexpr int maximumLayers = 64;
+
+    /** What the last render of track 0 did, counted as it went. */
+    struct RenderCounts
+    {
+        size_t events = 0;          ///< events placed
+        size_t pieces = 0;          ///< runs of event samples added to blocks
+        uint64_t eventFrames = 0;   ///< event samples added, per channel
+    };
+
+    RenderCounts getLastRenderCounts() const noexcept   { return renderCounts; }
 
     /** A song of length 0 at 44100 Hz with two stereo tracks: track 0 at
         -3 dB, track 1 at 0 dB. The delegate must not be null. The samples
@@ -224,6 +246,7 @@ private:
     std::vector<ResampledSampleCache::Data> renderedSamples;   ///< kept for the next render
     std::unique_ptr<RenderRecord> lastRender;                   ///< what track 0 holds, while it does
     std::unique_ptr<RenderRecord> spareRecord;                  ///< memory for the next render's record
+    RenderCounts renderCounts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Song)
 };

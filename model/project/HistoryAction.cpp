@@ -5,6 +5,7 @@
 #include "model/catalogue/PackageCatalogue.h"
 
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -148,6 +149,12 @@ nlohmann::json HistoryAction::toJson() const
 HistoryAction HistoryAction::fromJson (const nlohmann::json& json, std::vector<Package>* packages, Package* fallback)
 {
     const auto name = jsonMember (json, "snapshotName").get<std::string>();
+
+    // A name typed in the editor ends at a NUL; the name read would not be
+    // the one the file holds.
+    if (name.find ('\0') != std::string::npos)
+        throw std::invalid_argument ("The snapshot name holds a NUL character");
+
     const auto time = jsonToInt64 (jsonMember (json, "timestamp"));
     const auto colourText = jsonMember (json, "color").get<std::string>();
     const auto eventName = jsonMember (json, "event").get<std::string>();

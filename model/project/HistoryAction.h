@@ -78,6 +78,9 @@ public:
         resolve in the package its document names, else in the fallback
         package (see readProjectJson).
         @throws nlohmann::json::exception for a missing or wrong-typed key
+        @throws std::invalid_argument for a name holding a NUL character (no
+                name typed in the editor can)
+        @throws std::out_of_range for a timestamp outside the 64-bit range
         @throws std::invalid_argument, std::out_of_range as readProjectJson */
     static HistoryAction fromJson (const nlohmann::json& json, std::vector<Package>* packages, Package* fallback);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -23,6 +24,21 @@ Integer toInteger (const nlohmann::json& value)
         if (! (number > lowest - 1.0 && number < beyond))
             throw std::out_of_range ("number out of range: " + value.dump());
     }
+    else if (value.is_number_unsigned())
+    {
+        if (value.get<uint64_t>() > static_cast<uint64_t> (std::numeric_limits<Integer>::max()))
+            throw std::out_of_range ("number out of range: " + value.dump());
+    }
+    else if constexpr (sizeof (Integer) < sizeof (int64_t))
+    {
+        if (value.is_number_integer())
+        {
+            const auto number = value.get<int64_t>();
+
+            if (number < std::numeric_limits<Integer>::min() || number > std::numeric_limits<Integer>::max())
+                throw std::out_of_range ("number out of range: " + value.dump());
+        }
+    }
 
     return value.get<Integer>();
 }
@@ -30,17 +46,43 @@ Integer toInteger (const nlohmann::json& value)
 
 nlohmann::json parseJsonWithDepthLimit (const std::string& text)
 {
-    // The callback sees the depth of each array or object as it opens, so a
-    // text of fifty thousand brackets stops at the thirty-third.
-    const nlohmann::json::parser_callback_t limitDepth = [] (int depth, nlohmann::json::parse_event_t, nlohmann::json&)
+    // The nesting is measured before anything is built, in one pass over the
+    // brackets outside strings, so a text of fifty thousand brackets stops at
+    // the thirty-third. (The parser's own callback would do it as it goes,
+    // but with a callback it searches the whole enclosing array or object
+    // each time an object ends: a list of many objects would take time that
+    // grows with its square.) A text that is not JSON may be measured
+    // wrongly here; the parser refuses it all the same.
+    int depth = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        if (depth > maximumJsonDepth)
-            throw nlohmann::json::parse_error::create (101, 0, "JSON nested deeper than " + std::to_string (maximumJsonDepth) + " levels", nullptr);
+        const auto c = text[i];
 
-        return true;
-    };
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maximumJsonDepth)
+                throw nlohmann::json::parse_error::create (101, i + 1, "JSON nested deeper than " + std::to_string (maximumJsonDepth) + " levels", nullptr);
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
 
-    return nlohmann::json::parse (text, limitDepth);
+    return nlohmann::json::parse (text);
 }
 
 const nlohmann::json& jsonMember (const nlohmann::json& object, const char* key)

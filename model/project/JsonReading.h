@@ -13,7 +13,8 @@
 constexpr int maximumJsonDepth = 32;
 
 /** Parses one whole JSON value, refusing text nested deeper than
-    maximumJsonDepth as the parser meets it (nothing deep is ever built).
+    maximumJsonDepth before it is parsed (nothing deep is ever built), in
+    time that grows with the text's length alone.
     Every text that comes from outside the program goes through here.
     @throws nlohmann::json::parse_error for text that is not one JSON value,
             the empty text included, and for text nested too deeply */
@@ -27,11 +28,11 @@ nlohmann::json parseJsonWithDepthLimit (const std::string& text);
 const nlohmann::json& jsonMember (const nlohmann::json& object, const char* key);
 
 /** A JSON number or boolean as int, converted as the JSON library converts:
-    a boolean gives 0 or 1, a float is truncated toward zero, an integer
-    keeps its low 32 bits.
+    a boolean gives 0 or 1, a float is truncated toward zero.
     @throws nlohmann::json::type_error (302) for any other JSON type
-    @throws std::out_of_range for a float outside the int range, where the
-            conversion would be undefined */
+    @throws std::out_of_range for a number outside the int range (an integer
+            is never cut to its low bits, a float never converted where the
+            conversion would be undefined) */
 int jsonToInt (const nlohmann::json& value);
 
 /** The same for a 64-bit integer (timestamps in milliseconds). */

@@ -1,11 +1,14 @@
 #include "ProjectData.h"
 
 #include "model/project/JsonReading.h"
+#include "model/project/ProjectLimits.h"
 #include "model/catalogue/Package.h"
 #include "model/catalogue/PackageCatalogue.h"
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 ProjectData::ProjectData()
@@ -77,11 +80,20 @@ ProjectReading readProjectJson (const nlohmann::json& json, std::vector<Package>
 
     const auto& sections = jsonMember (json, "sections");
 
+    if (sections.size() > maximumSections)
+        throw std::out_of_range ("The project has more than " + std::to_string (maximumSections) + " sections");
+
     if (! sections.is_null())
         for (const auto& element : sections)
             project.sections.add (sectionFromJson (jsonMember (element, "timeMarker")));
 
     const auto videoText = jsonMember (json, "videoUrl").get<std::string>();
+
+    // The framework's URL would end at the NUL: the video opened would not be
+    // the one the file names.
+    if (videoText.find ('\0') != std::string::npos)
+        throw std::invalid_argument ("The video URL holds a NUL character");
+
     project.videoUrl = juce::URL (juce::String::fromUTF8 (videoText.data(), static_cast<int> (videoText.size())));
     project.packageId = jsonToInt (jsonMember (json, "packageId"));
 
@@ -97,7 +109,7 @@ ProjectReading readProjectJson (const nlohmann::json& json, std::vector<Package>
     };
 
     project.scoreTrackSettings.gain = readGain ("scoreTrackSettings", 0.0f);
-    project.sourceTrackSettings.gain = readGain ("sourceTrackSettings", -60.0f);
+    project.sourceTrackSettings.gain = readGain ("sourceTrackSettings", TrackSettings::silentGain);
     return reading;
 }
 
@@ -133,7 +145,10 @@ float trackSettingsFromJson (const nlohmann::json& json)
     if (found == json.end() || ! found->is_number())
         return 0.0f;
 
-    return static_cast<float> (found->get<double>());
+    // Clamped as a double: a number beyond the float range has no float.
+    const auto gain = std::clamp (found->get<double>(), static_cast<double> (TrackSettings::silentGain),
+                                  static_cast<double> (TrackSettings::fullGain));
+    return static_cast<float> (gain);
 }
 
 Package* lastPackageWithId (std::vector<Package>* packages, int id)

@@ -14,6 +14,10 @@ class PackageCatalogue;
 /** Volume of one track of the mix, in dB; -60 or less is silence. */
 struct TrackSettings
 {
+    /** The range of the volume control, which is all a project holds. */
+    static constexpr float silentGain = -60.0f;
+    static constexpr float fullGain = 0.0f;
+
     float gain = 0.0f;
 };
 
@@ -55,7 +59,7 @@ public:
     juce::URL videoUrl;
     int packageId = 0;
     TrackSettings scoreTrackSettings;
-    TrackSettings sourceTrackSettings { -60.0f };
+    TrackSettings sourceTrackSettings { TrackSettings::silentGain };
 
 private:
     struct NoSections {};
@@ -84,8 +88,11 @@ struct ProjectReading
                      asset manager's selection); may be null
     @throws nlohmann::json::exception for a missing or wrong-typed key
             ("videoUrl" and "packageId" are required)
+    @throws std::invalid_argument for a video URL holding a NUL character
+            (no URL the program writes can)
     @throws std::invalid_argument, std::out_of_range for a bad time text, a
-            number outside the int range or more score parts than sections */
+            number outside the int range, more than maximumSections sections
+            or a score out of bounds (see scoreFromJson) */
 ProjectReading readProjectJson (const nlohmann::json& json, std::vector<Package>* packages, Package* fallback);
 
 /** The document as one JSON object (keys in byte order when dumped):
@@ -97,7 +104,8 @@ nlohmann::json projectToJson (const ProjectData& project);
 nlohmann::json trackSettingsToJson (const TrackSettings& settings);
 
 /** The "gain" member when the value is an object holding a JSON number,
-    otherwise 0. */
+    brought into the volume control's range (silentGain ... fullGain: a
+    lower gain is silent all the same); otherwise 0. */
 float trackSettingsFromJson (const nlohmann::json& json);
 
 /** The last package of the list with the given id, or null (also for a null

@@ -1,11 +1,13 @@
 #include "ProjectDataController.h"
 
 #include "model/project/JsonReading.h"
+#include "model/project/ProjectLimits.h"
 #include "model/catalogue/Package.h"
 #include "model/catalogue/PackageCatalogue.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace
@@ -103,14 +105,19 @@ void ProjectDataController::loadSnapshot (int index)
     setDirty (true);
 }
 
-void ProjectDataController::takeSnapshot (juce::String name, juce::Colour colour)
+bool ProjectDataController::takeSnapshot (juce::String name, juce::Colour colour)
 {
     if (historyIndex < 1 || historyIndex > static_cast<int> (history.size()))
         throwBadIndex();
 
+    // A file with more would not open again.
+    if (snapshots.size() >= maximumSnapshots)
+        return false;
+
     snapshots.emplace_back (history[static_cast<size_t> (historyIndex - 1)], std::move (name), colour);
     current = &snapshots.back();
     setDirty (true);
+    return true;
 }
 
 void ProjectDataController::clear()
@@ -187,6 +194,9 @@ ProjectDataController::Document ProjectDataController::readDocument (const nlohm
 
     std::vector<HistoryAction> stored;
     const auto& list = jsonMember (document, "snapshots");
+
+    if (list.size() > maximumSnapshots)
+        throw std::out_of_range ("The project has more than " + std::to_string (maximumSnapshots) + " snapshots");
 
     if (! list.is_null())
         for (const auto& element : list)

@@ -77,9 +77,10 @@ public:
     void loadSnapshot (int index);
 
     /** Adds a snapshot of the current history entry (not of a snapshot that
-        was applied since) and marks the project dirty.
+        was applied since) and marks the project dirty. False, changing
+        nothing, when the project already holds maximumSnapshots.
         @throws std::out_of_range when the history is empty */
-    void takeSnapshot (juce::String name, juce::Colour colour);
+    bool takeSnapshot (juce::String name, juce::Colour colour);
 
     /** Empties history and snapshots, resets the index and the current entry
         and makes the project clean. The document stays. */
@@ -115,7 +116,8 @@ public:
     /** Reads a project file's document without changing anything.
         @throws nlohmann::json::exception, std::invalid_argument,
                 std::out_of_range for a document that is not a project (see
-                readProjectJson and HistoryAction::fromJson) */
+                readProjectJson and HistoryAction::fromJson) or that holds
+                more than maximumSnapshots */
     Document readDocument (const nlohmann::json& document) const;
 
     /** Replaces the project and the snapshots with a document that was read

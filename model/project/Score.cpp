@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 ScorePart::ScorePart (Section partSection, int loops, int events)
@@ -68,7 +69,26 @@ std::string readText (const nlohmann::json& object, const char* key)
 
 ScoreTime readTime (const nlohmann::json& object, const char* key)
 {
-    return parseScoreTime (readText (object, key));
+    return parseStoredScoreTime (readText (object, key));
+}
+
+/** A list or a count read from a part, refused past what the section-type
+    table gives any part. */
+void checkAtMost (size_t value, int largest, const char* what)
+{
+    if (value > static_cast<size_t> (largest))
+        throw std::out_of_range (std::string ("The score has a part with more ") + what + " than any part holds");
+}
+
+int readCount (const nlohmann::json& object, const char* key, int largest)
+{
+    const auto count = jsonToInt (jsonMember (object, key));
+
+    if (count < 0)
+        throw std::out_of_range (std::string ("The score has a part with a negative ") + key);
+
+    checkAtMost (static_cast<size_t> (count), largest, key);
+    return count;
 }
 
 enum class Unresolved
@@ -152,6 +172,12 @@ Score scoreFromJson (const nlohmann::json& json, const Package* package, std::ve
 
     if (! events.is_null())
     {
+        // The layout places each loop, event and theme of a part once.
+        const auto perSection = static_cast<size_t> (largestLoopCount() + largestEventCount() + 1);
+
+        if (events.size() > perSection * sections.size())
+            throw std::out_of_range ("The score has more events than its sections can hold");
+
         for (const auto& element : events)
         {
             ScoreEvent event;
@@ -189,14 +215,19 @@ Score scoreFromJson (const nlohmann::json& json, const PackageCatalogue& assets,
 ScorePart scorePartFromJson (const nlohmann::json& json, const Package* package, Section section)
 {
     auto* theme = findPackageSample (package, jsonToInt (jsonMember (json, "theme")));
+    const auto& loopIds = jsonMember (json, "loopList");
+    const auto& eventIds = jsonMember (json, "eventList");
+    checkAtMost (loopIds.size(), largestLoopCount(), "loops");
+    checkAtMost (eventIds.size(), largestEventCount(), "events");
+
     // A loop that is gone is dropped, so the part is simply short of loops
     // until the arranger fills it again. A null event is kept: the project
     // reader puts the package's sonic logo in its place.
-    auto loops = readSampleList (jsonMember (json, "loopList"), package, Unresolved::drop);
-    auto events = readSampleList (jsonMember (json, "eventList"), package, Unresolved::keep);
+    auto loops = readSampleList (loopIds, package, Unresolved::drop);
+    auto events = readSampleList (eventIds, package, Unresolved::keep);
     auto name = readText (json, "currentPartName");
-    const auto loopCount = jsonToInt (jsonMember (json, "loopCount"));
-    const auto eventCount = jsonToInt (jsonMember (json, "eventCount"));
+    const auto loopCount = readCount (json, "loopCount", largestLoopCount());
+    const auto eventCount = readCount (json, "eventCount", largestEventCount());
 
     ScorePart part (std::move (section), loopCount, eventCount);
     part.theme = theme;

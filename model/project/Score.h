@@ -80,9 +80,13 @@ nlohmann::json sampleIdsToJson (const std::vector<Sample*>& samples);
     from a loop list. Part i takes a copy of sections[i] (the document's sections,
     already read and sorted); reading draws no random numbers.
     @throws nlohmann::json::exception for a missing or wrong-typed key
-    @throws std::invalid_argument, std::out_of_range for a bad time text or
-            a number outside the int range
-    @throws std::out_of_range when there are more parts than sections */
+    @throws std::invalid_argument, std::out_of_range for a bad time text
+            (see parseStoredScoreTime) or a number outside the int range
+    @throws std::out_of_range when there are more parts than sections, more
+            events than the layout places for that many sections (a part's
+            loops, events and theme), or a part with a count or a list
+            outside 0 ... what the section-type table gives any part
+            (largestLoopCount, largestEventCount) */
 Score scoreFromJson (const nlohmann::json& json, const Package* package, std::vector<Section> sections);
 
 /** The same, resolving among the samples of the asset manager's selected

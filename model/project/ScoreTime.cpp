@@ -1,8 +1,11 @@
 #include "ScoreTime.h"
 
+#include "model/project/ProjectLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 double ScoreTime::toBeats() const noexcept
@@ -62,6 +65,16 @@ ScoreTime parseScoreTime (const std::string& text)
     }
 
     return result;
+}
+
+ScoreTime parseStoredScoreTime (const std::string& text)
+{
+    const auto time = parseScoreTime (text);
+
+    if (std::abs (time.toBeats()) > maximumScoreBeats)
+        throw std::out_of_range ("Score time out of range: " + text);
+
+    return time;
 }
 
 ScoreTime scoreTimeFromBeats (int beats)

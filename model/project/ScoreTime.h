@@ -29,6 +29,13 @@ std::string formatScoreTime (const ScoreTime& time);
     @throws std::out_of_range for a value outside the int range */
 ScoreTime parseScoreTime (const std::string& text);
 
+/** parseScoreTime for a time stored in a project, which also refuses a time
+    farther than maximumScoreBeats (ProjectLimits.h) from 0.
+    @throws std::invalid_argument for a token without digits
+    @throws std::out_of_range for a value outside the int range or a time
+            out of that range */
+ScoreTime parseStoredScoreTime (const std::string& text);
+
 /** The position nearest to a time in seconds, rounded to whole beats (halves
     away from zero); beat is always 0 ... 3, so negative times give a negative
     bar. */

@@ -26,7 +26,7 @@ std::unique_ptr<Section> sectionFromJson (nlohmann::json element)
     // Keyed access on a non-const value turns a null element into an object
     // and yields null for a missing key, which get<>() then refuses.
     const auto typeName = element["type"].get<std::string>();
-    const auto time = parseScoreTime (element["scoreTime"].get<std::string>());
+    const auto time = parseStoredScoreTime (element["scoreTime"].get<std::string>());
     const auto usesTheme = element["usesTheme"].get<bool>();
 
     auto section = std::make_unique<Section> (static_cast<ScorePartType> (scorePartTypeIndex (typeName)));

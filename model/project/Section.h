@@ -39,8 +39,11 @@ bool compareSectionsByTime (const Section& a, const Section& b);
 /** {"scoreTime": text, "type": name, "usesTheme": bool}. */
 nlohmann::json sectionToJson (const Section& section);
 
-/** Reads one section element. A type name outside the table gives "Start".
+/** Reads one section element. A type name outside the table gives "Start":
+    the writer itself writes the empty text for a type outside it, and a
+    name is never kept or shown, only its type.
     @throws nlohmann::json::type_error for a missing key or one of the wrong
             JSON type (a number is not a boolean)
-    @throws std::invalid_argument, std::out_of_range for a bad "scoreTime" */
+    @throws std::invalid_argument, std::out_of_range for a bad "scoreTime"
+            (see parseStoredScoreTime) */
 std::unique_ptr<Section> sectionFromJson (nlohmann::json element);

@@ -1,5 +1,7 @@
 #include "SectionSettingsManager.h"
 
+#include "model/project/ProjectLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -82,7 +84,8 @@ void SectionSettingsManager::split (int index, double bpm, double videoDuration)
 
     const auto remaining = static_cast<int> (end - position.toBeats());
 
-    if (remaining < 2)
+    // A project with more sections would not open again.
+    if (remaining < 2 || sections.size() >= maximumSections)
         return;
 
     auto added = std::make_unique<Section> (BuildUp);

@@ -48,8 +48,9 @@ public:
     std::vector<Section> getSections() const;
 
     /** Inserts a "Build Up" halfway through section index (rounded to whole
-        beats), unless fewer than 2 beats would remain after it. The last
-        section ends at the video's end, rounded to whole beats.
+        beats), unless fewer than 2 beats would remain after it or the list
+        holds maximumSections already. The last section ends at the video's
+        end, rounded to whole beats.
         @throws std::out_of_range for an index outside the list */
     void split (int index, double bpm, double videoDuration);
 

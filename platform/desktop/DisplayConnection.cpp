@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
 namespace platform
 {
 namespace
@@ -110,7 +112,57 @@ void setInputFocusUnlessWithAnotherProgram (::Display* display, ::Window window,
 
     frameworkSetInputFocus (display, window, revertTo, time);
 }
+
+/** The colour as a pixel value of a true-colour visual; the bits of no
+    colour channel (a 32-bit visual's alpha) all set. */
+unsigned long pixelFor (const Visual& visual, int depth, juce::Colour colour)
+{
+    const auto channel = [] (unsigned long mask, juce::uint8 value)
+    {
+        if (mask == 0)
+            return 0UL;
+
+        const auto shift = static_cast<unsigned> (__builtin_ctzl (mask));
+        const auto maximum = mask >> shift;
+        return ((static_cast<unsigned long> (value) * maximum + 127) / 255) << shift;
+    };
+
+    const auto all = depth >= static_cast<int> (8 * sizeof (unsigned long)) ? ~0UL : (1UL << depth) - 1;
+    const auto masks = visual.red_mask | visual.green_mask | visual.blue_mask;
+    return channel (visual.red_mask, colour.getRed()) | channel (visual.green_mask, colour.getGreen())
+         | channel (visual.blue_mask, colour.getBlue()) | (all & ~masks);
+}
 } // namespace
+
+void setWindowBackground (juce::ComponentPeer& peer, juce::Colour colour)
+{
+    auto* display = frameworkDisplay();
+    const auto window = reinterpret_cast<::Window> (peer.getNativeHandle());
+
+    if (display == nullptr || window == 0)
+        return;
+
+    // The framework's loaded libX11 (it offers no call for this): the
+    // handle only counts it once more.
+    using SetBackground = int (*) (::Display*, ::Window, unsigned long);
+    static const auto setBackground = []() -> SetBackground
+    {
+        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return library != nullptr ? reinterpret_cast<SetBackground> (dlsym (library, "XSetWindowBackground")) : nullptr;
+    }();
+
+    if (setBackground == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) == 0
+        || attributes.visual == nullptr || attributes.visual->c_class != TrueColor)
+        return;
+
+    setBackground (display, window, pixelFor (*attributes.visual, attributes.depth, colour));
+}
 
 void sendPendingDrawing()
 {

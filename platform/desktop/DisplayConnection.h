@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 /**
     The framework's connection to the X display.
 
@@ -14,6 +16,16 @@ namespace platform
     frame painted just before it reaches the screen at once. Does nothing
     without a display. */
 void sendPendingDrawing();
+
+/** Has the X server fill the peer's window with the colour wherever the
+    program has not drawn yet: from the moment the window shows until its
+    first paint reaches the screen, and where a resize uncovers part of it.
+    The framework makes its windows without a background, so the window
+    would show whatever lay beneath it there (the root's grey pattern on a
+    bare server). Call it before the window shows; the colour is taken as
+    opaque. Does nothing without a display, or on a window whose visual is
+    not true-colour. */
+void setWindowBackground (juce::ComponentPeer& peer, juce::Colour colour);
 
 /** Whether the keyboard focus is in one of the program's windows, as the X
     server has it now: one question to the server and a short walk up from

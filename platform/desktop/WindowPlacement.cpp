@@ -251,6 +251,18 @@ void keepPlacedUntilPainted (juce::Component& window)
     JUCE_ASSERT_MESSAGE_THREAD
     new PlacementKeeper (window); // deletes itself with the window
 }
+
+bool windowManagerTellsFramesAhead()
+{
+    auto* display = framework();
+
+    if (display == nullptr)
+        return false;
+
+    ScopedXLock lock;
+    return ! longProperty (display, rootOf (display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()
+        && windowManagerSupports (display, "_NET_REQUEST_FRAME_EXTENTS");
+}
 } // namespace platform
 
 //==============================================================================

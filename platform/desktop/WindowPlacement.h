@@ -65,6 +65,11 @@ juce::Rectangle<int> placeInArea (juce::Rectangle<int> area, juce::BorderSize<in
     it before anything can have moved a shown window (in the same message as
     showing it). The watch ends with the window. Message thread only. */
 void keepPlacedUntilPainted (juce::Component& window);
+/** Whether a window manager runs that tells a window's frame before the
+    window shows (it takes _NET_REQUEST_FRAME_EXTENTS): worth waiting for.
+    Without one, the frame is known only once the window shows, or there is
+    none. */
+bool windowManagerTellsFramesAhead();
 } // namespace platform
 
 //==============================================================================

@@ -169,10 +169,41 @@ bool peerIsThisUser (int handle)
         && credentials.uid == ::geteuid();
 }
 
+/** What lies at file, the link itself rather than what it points to;
+    false when nothing does. */
+bool lookAt (const juce::File& file, struct stat& status)
+{
+    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0;
+}
+
+bool isOwnPlainFile (const struct stat& status)
+{
+    return S_ISREG (status.st_mode) && status.st_uid == ::geteuid();
+}
+
+/** Opens a plain file of this user (made when flags hold O_CREAT), never
+    through a link, nor a pipe or a device that opening could block on or
+    disturb; -1 for anything else. */
+int openOwnPlainFile (const juce::File& file, int flags)
+{
+    struct stat status {};
+
+    if (lookAt (file, status) && ! isOwnPlainFile (status))
+        return -1;
+
+    // Looked at again once open: something may have come in its place.
+    ScopedHandle handle (::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+
+    if (handle.handle < 0 || ::fstat (handle.handle, &status) != 0 || ! isOwnPlainFile (status))
+        return -1;
+
+    return handle.release();
+}
+
 /** True while some process holds the lock file's lock. */
 bool lockIsHeld (const juce::File& lockFile)
 {
-    const ScopedHandle handle (::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const ScopedHandle handle (openOwnPlainFile (lockFile, O_RDONLY));
 
     if (handle.handle < 0)
         return false;
@@ -184,6 +215,20 @@ bool lockIsHeld (const juce::File& lockFile)
     }
 
     return errno == EWOULDBLOCK;
+}
+
+/** True unless connecting proves that nobody listens on the socket at file:
+    a socket still in use, or one of another kind, is never taken for a
+    leftover. */
+bool socketMayBeInUse (const juce::File& file)
+{
+    const SocketAddress address (file.getParentDirectory(), file.getFileName());
+    const ScopedHandle probe (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+
+    if (! address.isValid() || probe.handle < 0)
+        return true;
+
+    return ::connect (probe.handle, address.get(), address.length) == 0 || errno != ECONNREFUSED;
 }
 
 juce::String fileNameStem (const juce::String& applicationId)
@@ -235,8 +280,7 @@ SingleInstance::SingleInstance (juce::String id, juce::File folderToUse)
     , folder (folderToUse != juce::File() ? folderToUse : defaultFolder())
 {
     usable = isPrivateFolder (folder);
-    socketFile = folder.getChildFile (applicationId + ".socket");
-    lockFile = folder.getChildFile (applicationId + ".lock");
+    socketFile = placeFor (0, ".socket");
 }
 
 SingleInstance::~SingleInstance()
@@ -293,7 +337,8 @@ bool SingleInstance::tryBecomePrimary()
         return false;
     }
 
-    ScopedHandle lock (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const auto lockFile = findLockFile (true);
+    ScopedHandle lock (lockFile != juce::File() ? openOwnPlainFile (lockFile, O_RDWR | O_CREAT) : -1);
 
     if (lock.handle < 0)
     {
@@ -307,37 +352,28 @@ bool SingleInstance::tryBecomePrimary()
         return false;
     }
 
-    // The lock is ours, so whatever is left at the socket's path belongs to
-    // an instance that has ended, or is no socket at all: it goes either way,
-    // or no start could ever listen there again.
-    const auto socketPath = socketFile.getFullPathName();
-    struct stat existing {};
+    // A place passed over may have been freed since another instance took
+    // a later one: that one is still the primary.
+    for (int index = 0; index < maximumPlaces; ++index)
+        if (const auto other = placeFor (index, ".lock"); other != lockFile && lockIsHeld (other))
+            return false;
 
-    if (::lstat (socketPath.toRawUTF8(), &existing) == 0)
-    {
-        if (S_ISDIR (existing.st_mode))
-            socketFile.deleteRecursively (false);
-        else
-            ::unlink (socketPath.toRawUTF8());
-    }
-
-    const SocketAddress address (folder, socketFile.getFileName());
-    ScopedHandle socket (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    ScopedHandle wake (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK));
-    struct stat bound {};
-
-    if (! address.isValid() || socket.handle < 0 || wake.handle < 0
-        || ::bind (socket.handle, address.get(), address.length) != 0
-        || ::lstat (socketPath.toRawUTF8(), &bound) != 0
-        || ::listen (socket.handle, SOMAXCONN) != 0)
+    // The name of the previous holder's socket goes at once: a later start
+    // reading it now waits for the new one.
+    if (::ftruncate (lock.handle, 0) != 0)
     {
         usable = false;
         return false;
     }
 
-    ::chmod (socketPath.toRawUTF8(), 0600);
-    socketDevice = static_cast<std::uint64_t> (bound.st_dev);
-    socketInode = static_cast<std::uint64_t> (bound.st_ino);
+    ScopedHandle socket (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ScopedHandle wake (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK));
+
+    if (socket.handle < 0 || wake.handle < 0 || ! bindSocket (socket.handle, lock.handle))
+    {
+        usable = false;
+        return false;
+    }
 
     lockHandle = lock.release();
     listenHandle = socket.release();
@@ -345,6 +381,99 @@ bool SingleInstance::tryBecomePrimary()
     delivery = std::make_shared<Delivery> (Delivery { this });
     listener = std::thread ([this, target = std::weak_ptr<Delivery> (delivery)] { listen (target); });
     return true;
+}
+
+juce::File SingleInstance::placeFor (int index, const char* extension) const
+{
+    return folder.getChildFile (applicationId + (index > 0 ? "-" + juce::String (index + 1) : juce::String()) + extension);
+}
+
+juce::File SingleInstance::findLockFile (bool toMake) const
+{
+    for (int index = 0; index < maximumPlaces; ++index)
+    {
+        const auto place = placeFor (index, ".lock");
+        struct stat status {};
+
+        if (lookAt (place, status) ? isOwnPlainFile (status) && (toMake || lockIsHeld (place)) : toMake)
+            return place;
+    }
+
+    return {};
+}
+
+bool SingleInstance::bindSocket (int socketHandle, int lockFileHandle)
+{
+    for (int index = 0; index < maximumPlaces; ++index)
+    {
+        const auto place = placeFor (index, ".socket");
+        const auto path = place.getFullPathName();
+        struct stat existing {};
+
+        if (lookAt (place, existing))
+        {
+            // Only this user's socket that nobody listens on is a leftover
+            // of an instance that has ended; anything else stays.
+            struct stat again {};
+
+            if (! S_ISSOCK (existing.st_mode) || existing.st_uid != ::geteuid() || socketMayBeInUse (place)
+                || ! lookAt (place, again) || again.st_dev != existing.st_dev || again.st_ino != existing.st_ino
+                || ::unlink (path.toRawUTF8()) != 0)
+                continue;
+        }
+
+        const SocketAddress address (folder, place.getFileName());
+        struct stat bound {};
+
+        if (! address.isValid())
+            return false;
+
+        if (::bind (socketHandle, address.get(), address.length) != 0)
+        {
+            if (errno == EADDRINUSE)
+                continue; // something came to this place meanwhile
+
+            return false;
+        }
+
+        const auto line = (place.getFileName() + "\n").toStdString();
+
+        if (! lookAt (place, bound) || ::listen (socketHandle, SOMAXCONN) != 0
+            || ::pwrite (lockFileHandle, line.data(), line.size(), 0) != static_cast<ssize_t> (line.size()))
+        {
+            ::unlink (path.toRawUTF8());
+            return false;
+        }
+
+        ::chmod (path.toRawUTF8(), 0600);
+        socketFile = place;
+        socketDevice = static_cast<std::uint64_t> (bound.st_dev);
+        socketInode = static_cast<std::uint64_t> (bound.st_ino);
+        return true;
+    }
+
+    return false;
+}
+
+juce::File SingleInstance::socketNamedIn (const juce::File& lock) const
+{
+    const ScopedHandle handle (openOwnPlainFile (lock, O_RDONLY));
+    std::array<char, 256> text {};
+    const auto size = handle.handle >= 0 ? ::pread (handle.handle, text.data(), text.size(), 0) : -1;
+    const auto* end = size > 0 ? static_cast<const char*> (std::memchr (text.data(), '\n', static_cast<size_t> (size))) : nullptr;
+
+    // Only a whole line naming one of the socket's places counts: an empty
+    // or half-written one means the holder is still setting up.
+    if (end == nullptr)
+        return {};
+
+    const auto name = juce::String::fromUTF8 (text.data(), static_cast<int> (end - text.data()));
+
+    for (int index = 0; index < maximumPlaces; ++index)
+        if (placeFor (index, ".socket").getFileName() == name)
+            return placeFor (index, ".socket");
+
+    return {};
 }
 
 bool SingleInstance::sendToPrimary (const juce::String& message, int timeoutMs) const
@@ -367,31 +496,36 @@ bool SingleInstance::sendToPrimary (const juce::String& message, int timeoutMs) 
     for (;;)
     {
         // Without a lock holder nobody will ever listen: say so at once.
-        if (! lockIsHeld (lockFile))
+        const auto lockFile = findLockFile (false);
+
+        if (lockFile == juce::File())
             return false;
-
-        const SocketAddress address (folder, socketFile.getFileName());
-        ScopedHandle socket (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-
-        if (! address.isValid() || socket.handle < 0)
-            return false;
-
-        if (::connect (socket.handle, address.get(), address.length) == 0)
-        {
-            char answer = 0;
-
-            return peerIsThisUser (socket.handle)
-                && writeExactly (socket.handle, packet.data(), packet.size(), deadline)
-                && readExactly (socket.handle, &answer, 1, deadline)
-                && answer == 1;
-        }
 
         // The holder of the lock may still be setting up its socket, or its
         // backlog is full for a moment: try again until the deadline.
-        const auto error = errno;
+        if (const auto socketPlace = socketNamedIn (lockFile); socketPlace != juce::File())
+        {
+            const SocketAddress address (folder, socketPlace.getFileName());
+            ScopedHandle socket (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 
-        if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR)
-            return false;
+            if (! address.isValid() || socket.handle < 0)
+                return false;
+
+            if (::connect (socket.handle, address.get(), address.length) == 0)
+            {
+                char answer = 0;
+
+                return peerIsThisUser (socket.handle)
+                    && writeExactly (socket.handle, packet.data(), packet.size(), deadline)
+                    && readExactly (socket.handle, &answer, 1, deadline)
+                    && answer == 1;
+            }
+
+            const auto error = errno;
+
+            if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR)
+                return false;
+        }
 
         if (Clock::now() + std::chrono::milliseconds (10) >= deadline)
             return false;

@@ -21,12 +21,23 @@ namespace platform
     folder of this user, not a link, mode 0700), else the user's own state
     folder (platform::stateFolder(), made 0700 in the home), which no other
     user can make first, unlike a name in a shared temporary folder. The
-    kernel drops the lock when its holder ends, however it ends, so whatever
-    a crashed instance left at the socket's path (its socket, or anything
-    else that is no socket of a live instance) is simply replaced by the
-    next start; two starts at the same moment cannot both win the lock. The
-    lock file itself stays in the folder (removing it would let two starts
-    lock two different files).
+    kernel drops the lock when its holder ends, however it ends; two starts
+    at the same moment cannot both win the lock. The lock file itself stays
+    in the folder (removing it would let two starts lock two different
+    files).
+
+    Nothing at those paths that is not provably this program's own is ever
+    removed or written to. The lock goes to the first of "<id>.lock",
+    "<id>-2.lock", ... (up to maximumPlaces) that is missing or a plain file
+    of this user; every start looks in the same order, so all meet at the
+    same one. The socket goes to the first of "<id>.socket",
+    "<id>-2.socket", ... that is missing or a socket of this user that
+    nobody answers on (what an instance that ended without cleaning up
+    left; it is replaced). A folder, a file, a link of any kind, a named
+    pipe, another user's socket or a socket something still listens on is
+    passed over and left as it is. The lock's holder writes the name of its
+    socket into the lock file, and a later start connects to the socket
+    named there.
 
     A later start finds the lock held, connects and sends one message: a
     4-byte big-endian length and that many bytes of UTF-8, at most
@@ -60,6 +71,9 @@ public:
     /** Connections read at once; a further one drops the oldest. */
     static constexpr int maximumConnections = 64;
 
+    /** Names tried for the lock and for the socket, the usual one first. */
+    static constexpr int maximumPlaces = 8;
+
     /** applicationId names the files: letters, digits, '.', '-' and '_'.
         folder is where they go; an invalid juce::File picks the usual
         folder (see defaultFolder). */
@@ -91,7 +105,8 @@ public:
         be made; single-instance handling then stays out of the way. */
     bool isUsable() const noexcept { return usable; }
 
-    /** The socket file's path. */
+    /** Where the socket is: once this object is the primary instance, the
+        one it listens on; before, the usual place ("<id>.socket"). */
     juce::File getSocketFile() const { return socketFile; }
 
     /** $XDG_RUNTIME_DIR when set to an absolute path of a folder owned by
@@ -108,9 +123,13 @@ private:
     void acceptWaiting (std::vector<Connection>& connections) const;
     static bool readFrom (Connection& connection, const std::weak_ptr<Delivery>& target);
     bool socketFileIsOurs() const;
+    juce::File placeFor (int index, const char* extension) const;
+    juce::File findLockFile (bool toMake) const;
+    bool bindSocket (int socketHandle, int lockFileHandle);
+    juce::File socketNamedIn (const juce::File& lock) const;
 
     juce::String applicationId;
-    juce::File folder, socketFile, lockFile;
+    juce::File folder, socketFile;
     bool usable = true;
 
     int lockHandle = -1;

@@ -39,6 +39,20 @@ void adviseHugePages (void* buffer, std::size_t bytes) noexcept
         madvise (reinterpret_cast<void*> (pages.first), pages.end - pages.first, MADV_HUGEPAGE);
 }
 
+void populatePages (void* buffer, std::size_t bytes) noexcept
+{
+   #ifdef MADV_POPULATE_WRITE
+    static const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
+    const PageRange pages (buffer, bytes, pageSize);
+
+    if (buffer != nullptr && ! pages.isEmpty())
+        madvise (reinterpret_cast<void*> (pages.first), pages.end - pages.first, MADV_POPULATE_WRITE);
+   #else
+    (void) buffer;
+    (void) bytes;
+   #endif
+}
+
 void zeroAndReleasePages (void* buffer, std::size_t bytes) noexcept
 {
     if (buffer == nullptr || bytes == 0)

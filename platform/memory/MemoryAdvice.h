@@ -26,4 +26,12 @@ void zeroAndReleasePages (void* buffer, std::size_t bytes) noexcept;
     Returns once every page is in. Any thread; nobody else may use the
     buffer meanwhile. */
 void touchPagesInParallel (float* buffer, std::size_t count, int threads) noexcept;
+
+/** Makes the whole pages inside a buffer resident and writable in one
+    request to the system (MADV_POPULATE_WRITE), before the buffer is
+    written: far cheaper than taking a page fault for each page on its first
+    write, as fresh heap memory otherwise does. A hint: where the system
+    does not take it, the pages come in on their first write as before. Any
+    thread. */
+void populatePages (void* buffer, std::size_t bytes) noexcept;
 } // namespace platform

@@ -58,6 +58,11 @@ void AssetDownloader::setTimeout (int milliseconds)
     transfer.setTimeout (milliseconds);
 }
 
+void AssetDownloader::setLimits (juce::int64 largestFile, juce::int64 freeSpaceMargin)
+{
+    transfer.setLimits (largestFile, freeSpaceMargin);
+}
+
 //==============================================================================
 void AssetDownloader::enqueue (Sample* asset, std::string subFolder, AssetPackBase* pack)
 {

@@ -63,16 +63,19 @@ struct AssetDownload
     replaces the target only once the whole answer, of status 200, is there;
     so the store never holds a truncated asset, not even after a crash. A
     transfer that did not complete (an error status, a connection that broke
-    or never answered, nothing received for the time-out, the pass cancelled
-    or the downloader destroyed while it ran) deletes its part file, so the
-    next catalogue check finds the file missing again. Every target is named
+    or never answered, nothing received for the time-out, an answer larger
+    than any file of the catalogue can be or one that would fill the disk
+    (AssetTransfer::largestFile, AssetTransfer::freeSpaceMargin), the pass
+    cancelled or the downloader destroyed while it ran) deletes its part
+    file, so the next catalogue check finds the file missing again. Every target is named
     by AssetManager::getAssetFile, the one check that a path stays inside the
     store.
 
     The failure list: every queued sample whose file this pass could not
     bring into the store, in the order they were given up: the answer had a
     status other than 200 or none at all, it broke off or stalled for the
-    time-out, or the file could not even be started (no usable address, or
+    time-out, it passed the largest file or the free-space margin, or the
+    file could not even be started (no usable address, or
     its place in the store cannot be written). Not listed: covers (they are
     no samples), and the files that Skip left in the queue.
 
@@ -163,6 +166,10 @@ public:
         counts as failed; Server::defaultTimeoutMs unless set. Any thread;
         taken by each file as it starts. */
     void setTimeout (int milliseconds);
+
+    /** The largest file and the disk's free-space margin, in bytes, for
+        every later file (AssetTransfer::setLimits). Any thread. */
+    void setLimits (juce::int64 largestFile, juce::int64 freeSpaceMargin);
 
 private:
     //==============================================================================

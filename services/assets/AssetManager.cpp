@@ -11,8 +11,78 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
+/** The folder, opened for reading its entries, never through a link as its
+    last step; -1 when it cannot be. */
+int openFolder (const juce::File& folder)
+{
+    return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/** The names in the open folder that are folders, or that are not, as
+    asked (links are no folders). */
+std::vector<std::string> entriesOf (int folder, bool folders)
+{
+    std::vector<std::string> names;
+    const int own = ::fcntl (folder, F_DUPFD_CLOEXEC, 0);
+    auto* directory = own >= 0 ? ::fdopendir (own) : nullptr;
+
+    if (directory == nullptr)
+    {
+        if (own >= 0)
+            ::close (own);
+
+        return names;
+    }
+
+    ::rewinddir (directory);
+
+    while (const auto* entry = ::readdir (directory))
+    {
+        const std::string name (entry->d_name);
+        struct stat info {};
+
+        if (name != "." && name != ".." && ::fstatat (folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR (info.st_mode) == folders)
+            names.push_back (name);
+    }
+
+    ::closedir (directory);
+    return names;
+}
+
+/** Removes from folder (never through a link) each of its files, links
+    included, that shouldGo picks; folders stay. */
+void removeFilesIn (const juce::File& folder, const std::function<bool (const std::string&)>& shouldGo)
+{
+    const int descriptor = openFolder (folder);
+
+    if (descriptor < 0)
+        return;
+
+    // Listed first, so that the folder does not change while it is read;
+    // every step goes through the folder held open.
+    for (const auto& name : entriesOf (descriptor, false))
+        if (shouldGo (name))
+            ::unlinkat (descriptor, name.c_str(), 0);
+
+    ::close (descriptor);
+}
+
+/** Project files and videos: a saved project names them by their own path,
+    wherever the user put them. */
+bool mayBeNeededByAProject (const std::string& name)
+{
+    const auto extension = juce::String::fromUTF8 (name.c_str()).fromLastOccurrenceOf (".", true, false).toLowerCase();
+    return juce::StringArray { ".zelq", ".xzq", ".mp4", ".avi" }.contains (extension);
+}
+
 const juce::uint32 tagColours[] = { 0xff4e2bde, 0xff1d9965, 0xffd66f24 };
 
 juce::String fromUtf8 (const std::string& text)
@@ -164,6 +234,9 @@ bool AssetManager::fetchCatalogue (CatalogueCallback callback)
         completePacks = 0;
 
         ensureFolderExists (juce::File (fromUtf8 (getAssetsFolder())));
+
+        // No download runs during a check: any part file is a leftover.
+        removePartFiles();
 
         server->getPackages (
             [this, &outcome] (bool ok, juce::String packagesText, juce::String samplesText,
@@ -427,9 +500,12 @@ void AssetManager::validate (std::vector<Sample*> failedAssets)
         // A dropped package still owns its sonic logo and preview, which the
         // failure list may name: it is kept aside, not destroyed.
         std::vector<Package> kept;
+        const auto named = namedFiles();
 
         for (auto& package : *packages)
         {
+            removeUnnamedFiles (package, named);
+
             std::vector<Sample*> refused;
             const auto check = validatePackage (package, refused);
 
@@ -550,6 +626,93 @@ AssetManager::PackageCheck AssetManager::validatePackage (Package& package, std:
     return check;
 }
 
+std::pair<std::string, juce::File> AssetManager::storeFileOf (const Sample& sample) const
+{
+    const auto subFolder = sample.packId > 0 ? std::to_string (sample.packId) : std::string();
+    return { subFolder, getAssetFile (subFolder, sample.name) };
+}
+
+std::pair<std::string, juce::File> AssetManager::coverFileOf (const Package& package) const
+{
+    const auto subFolder = package.id > 0 ? std::to_string (package.id) : std::string();
+    return { subFolder, getAssetFile (subFolder, package.imageName) };
+}
+
+std::map<std::string, std::unordered_set<std::string>> AssetManager::namedFiles() const
+{
+    std::map<std::string, std::unordered_set<std::string>> named;
+
+    const auto add = [&named] (const std::pair<std::string, juce::File>& place)
+    {
+        // By the name the file has on disk, as the downloader writes it.
+        if (place.second != juce::File())
+            named[place.first].insert (place.second.getFileName().toStdString());
+    };
+
+    if (packages == nullptr)
+        return named;
+
+    for (const auto& package : *packages)
+    {
+        for (const auto* sample : package.samples)
+            if (sample != nullptr)
+                add (storeFileOf (*sample));
+
+        for (const auto* owned : { package.sonicLogo.get(), package.preview.get() })
+            if (owned != nullptr)
+                add (storeFileOf (*owned));
+
+        add (coverFileOf (package));
+    }
+
+    return named;
+}
+
+void AssetManager::removeUnnamedFiles (const Package& package, const std::map<std::string, std::unordered_set<std::string>>& named) const
+{
+    // A record that names no files (no samples, a sample without a name)
+    // is no guide to what its folder should hold.
+    const auto namesItsFiles = ! package.samples.empty()
+                            && std::all_of (package.samples.begin(), package.samples.end(),
+                                            [] (const Sample* sample) { return sample != nullptr && ! sample->name.empty(); });
+
+    if (! namesItsFiles || package.id <= 0)
+        return;
+
+    const auto subFolder = std::to_string (package.id);
+    const auto folder = getAssetFolder (subFolder);
+
+    if (folder == juce::File())
+        return;
+
+    const auto found = named.find (subFolder);
+
+    removeFilesIn (folder, [&found, &named] (const std::string& name)
+                   { return ! mayBeNeededByAProject (name) && (found == named.end() || found->second.count (name) == 0); });
+}
+
+void AssetManager::removePartFiles() const
+{
+    const auto isPart = [] (const std::string& name) { return AssetTransfer::isPartFileName (name); };
+    const auto store = getStoreFolder();
+    removeFilesIn (store, isPart);
+
+    const int descriptor = openFolder (store);
+
+    if (descriptor < 0)
+        return;
+
+    for (const auto& name : entriesOf (descriptor, true))
+    {
+        const auto folder = getAssetFolder (name);
+
+        if (folder != juce::File())
+            removeFilesIn (folder, isPart);
+    }
+
+    ::close (descriptor);
+}
+
 bool AssetManager::validateAsset (Sample* sample)
 {
     return checkAsset (sample).outcome == AssetCheck::valid;
@@ -560,7 +723,7 @@ AssetManager::AssetCheck AssetManager::checkAsset (Sample* sample)
     if (sample == nullptr)
         return { AssetCheck::missing, {} };
 
-    const auto file = getAssetFile (sample->packId > 0 ? std::to_string (sample->packId) : std::string(), sample->name);
+    const auto file = storeFileOf (*sample).second;
 
     if (file == juce::File() || ! file.existsAsFile())
         return { AssetCheck::missing, {} };

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class Server;
@@ -90,6 +91,21 @@ public:
     id, "FX_" and an effect pack's id, or none for the sonic logos) and a file
     name from the catalogue. A name that could leave its folder names no file:
     it is never read, written or deleted.
+
+    What else lies in the store: each catalogue check first removes the part
+    files that downloads of an earlier run left (a run ended by SIGKILL or
+    a crash), in the store's folder and each of its sub-folders. Validation
+    removes, from the folder of every package it checks whose record names
+    its files (it has samples, each with a file name), every file that no
+    package of the catalogue names there (a file's name that is not in the
+    catalogue, a partial download, a link). It keeps what a saved project of
+    the user may still need: project files (".zelq", ".xzq") and videos
+    (".mp4", ".avi"), which a project names by its own path and a user may
+    have saved there; the folders of packages this catalogue does not list
+    (another account's packages, or one the service withdrew: they come back
+    with it), of a package whose record names no files, and of effect packs
+    (never validated); the store's own folder, which holds the sonic logos;
+    and every sub-folder within a package's folder.
 
     Every store path is also checked on disk as it is used: a sub-folder that
     is a link (to anywhere) names no file, so nothing is created, written,
@@ -342,6 +358,23 @@ private:
         fails), deleting each that is no sound, and adds the samples of the
         deleted files to refused. */
     PackageCheck validatePackage (Package& package, std::vector<Sample*>& refused);
+
+    /** The sub-folder (as getAssetFile takes it) and the store file of a
+        package's sample, preview or sonic logo, and of its cover. */
+    std::pair<std::string, juce::File> storeFileOf (const Sample& sample) const;
+    std::pair<std::string, juce::File> coverFileOf (const Package& package) const;
+
+    /** Per sub-folder, the file names that the packages of the list name
+        there. */
+    std::map<std::string, std::unordered_set<std::string>> namedFiles() const;
+
+    /** Removes the files of the package's folder that named does not hold
+        for it, except what a saved project may need (see the class
+        comment). Nothing when its record names no files. */
+    void removeUnnamedFiles (const Package& package, const std::map<std::string, std::unordered_set<std::string>>& named) const;
+
+    /** Removes the part files in the store's folder and its sub-folders. */
+    void removePartFiles() const;
 
     /** Builds one document; a text the document cannot read gives null and
         one JsonError report. */

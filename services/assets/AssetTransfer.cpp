@@ -1,14 +1,19 @@
 #include "AssetTransfer.h"
 
+#include "platform/net/CurlLibrary.h"
+#include "platform/process/UnfinishedFile.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -19,13 +24,11 @@ using Clock = std::chrono::steady_clock;
     and the cancel request at least this often even without a wake-up. */
 constexpr std::chrono::milliseconds longestPoll { 1000 };
 
-void initialiseCurlOnce()
-{
-    // Before any handle exists, once per process: curl_global_init is not
-    // safe to run on several threads at once in every libcurl build.
-    static const auto result = curl_global_init (CURL_GLOBAL_DEFAULT);
-    juce::ignoreUnused (result);
-}
+/** How much a transfer writes between two looks at the disk's free space. */
+constexpr juce::int64 spaceCheckInterval = juce::int64 { 8 } << 20;
+
+/** The block libcurl hands over at most: fewer, larger writes. */
+constexpr long receiveBlockBytes = 128 * 1024;
 
 /** Catalogue addresses may hold spaces, which libcurl refuses in a URL. */
 std::string addressFor (const juce::String& url)
@@ -39,7 +42,10 @@ struct AssetTransfer::Curl
 {
     Curl()
     {
-        initialiseCurlOnce();
+        // Without libcurl no handle is made, and every transfer fails.
+        if (! curl::initialise().empty())
+            return;
+
         multi = curl_multi_init();
         easy = curl_easy_init();
     }
@@ -67,6 +73,9 @@ struct AssetTransfer::Job
 {
     ~Job()
     {
+        // Its registration names the folder by its descriptor: it goes first.
+        unfinished.reset();
+
         if (part >= 0)
             ::close (part);
 
@@ -74,23 +83,72 @@ struct AssetTransfer::Job
             ::close (folder);
     }
 
+    /** False, with limit set, when bytes more would pass the largest file
+        or bring the disk's free space below the margin. */
+    bool allows (size_t bytes);
+
     std::string url;
     std::string targetName, partName;
     int folder = -1; ///< the target's folder, open for the whole transfer
     int part = -1;   ///< the part file while it is written
+    std::optional<platform::UnfinishedFile> unfinished;
 
     ProgressCallback progress;
     FinishedCallback finished;
 
     const std::atomic<bool>* cancelRequested = nullptr;
+    CURL* easy = nullptr;
     Clock::time_point lastActivity;
     bool writeFailed = false;
+
+    juce::int64 largestFile = AssetTransfer::largestFile;
+    juce::int64 freeSpaceMargin = AssetTransfer::freeSpaceMargin;
+    juce::int64 written = 0;
+    juce::int64 nextSpaceCheck = 0; ///< the first block always looks
+    Limit limit = Limit::none;
 };
+
+bool AssetTransfer::Job::allows (size_t bytes)
+{
+    const auto after = written + static_cast<juce::int64> (bytes);
+
+    if (after > largestFile)
+    {
+        limit = Limit::size;
+        return false;
+    }
+
+    if (after <= nextSpaceCheck)
+        return true;
+
+    // What is still to come: at least this block, at most what the answer
+    // states (a length beyond the largest file was refused before the body).
+    curl_off_t stated = -1;
+    curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated);
+    const auto coming = std::max<juce::int64> (after, static_cast<juce::int64> (stated)) - written;
+
+    struct statvfs disk {};
+
+    if (::fstatvfs (part, &disk) == 0)
+    {
+        const auto available = static_cast<juce::int64> (disk.f_bavail) * static_cast<juce::int64> (disk.f_frsize);
+
+        if (available - coming < freeSpaceMargin)
+        {
+            limit = Limit::freeSpace;
+            return false;
+        }
+    }
+
+    nextSpaceCheck = after + spaceCheckInterval;
+    return true;
+}
 
 struct AssetTransfer::Outcome
 {
     long status = 0;
-    bool complete = false; ///< every byte of the answer arrived and was written
+    bool complete = false;     ///< every byte of the answer arrived and was written
+    Limit limit = Limit::none; ///< a limit ended the transfer
 };
 
 //==============================================================================
@@ -126,10 +184,28 @@ int AssetTransfer::getTimeout() const
     return timeoutMs;
 }
 
+void AssetTransfer::setLimits (juce::int64 largestFileToUse, juce::int64 freeSpaceMarginToUse)
+{
+    largestFileBytes = std::max<juce::int64> (0, largestFileToUse);
+    freeSpaceMarginBytes = std::max<juce::int64> (0, freeSpaceMarginToUse);
+}
+
 bool AssetTransfer::isBusy() const
 {
     const std::lock_guard<std::mutex> lock (jobLock);
     return phase != Phase::idle;
+}
+
+std::string AssetTransfer::partFileNameFor (const std::string& targetName)
+{
+    return "." + targetName + ".part";
+}
+
+bool AssetTransfer::isPartFileName (const std::string& name)
+{
+    const std::string suffix = ".part";
+    return name.size() > suffix.size() + 1 && name.front() == '.'
+        && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 //==============================================================================
@@ -141,7 +217,7 @@ std::unique_ptr<AssetTransfer::Job> AssetTransfer::prepareJob (const juce::Strin
     auto job = std::make_unique<Job>();
     job->url = addressFor (url);
     job->targetName = target.getFileName().toStdString();
-    job->partName = "." + job->targetName + ".part";
+    job->partName = partFileNameFor (job->targetName);
 
     // The folder is opened once, refusing a link, and every later step works
     // relative to it.
@@ -164,6 +240,7 @@ std::unique_ptr<AssetTransfer::Job> AssetTransfer::prepareJob (const juce::Strin
     if (job->part < 0)
         return nullptr;
 
+    job->unfinished.emplace (job->folder, job->partName.c_str());
     return job;
 }
 
@@ -177,6 +254,8 @@ void AssetTransfer::discardPartFile (Job& job)
 
     if (job.folder >= 0)
         ::unlinkat (job.folder, job.partName.c_str(), 0);
+
+    job.unfinished.reset();
 }
 
 void AssetTransfer::ensureWorker()
@@ -208,7 +287,6 @@ bool AssetTransfer::start (const juce::String& url, const juce::File& target, Pr
 
     job->progress = std::move (progress);
     job->finished = std::move (finished);
-    job->cancelRequested = &cancelRequested;
 
     {
         const std::lock_guard<std::mutex> lock (jobLock);
@@ -292,6 +370,11 @@ void AssetTransfer::run()
             phase = Phase::running;
         }
 
+        job->cancelRequested = &cancelRequested;
+        job->easy = curl->easy;
+        job->largestFile = largestFileBytes;
+        job->freeSpaceMargin = freeSpaceMarginBytes;
+
         if (job->progress)
             job->progress();
 
@@ -327,6 +410,7 @@ void AssetTransfer::run()
 
         Result result;
         result.status = static_cast<int> (outcome.status);
+        result.limit = outcome.limit;
         result.stored = outcome.complete && outcome.status == 200
                      && ::renameat (job->folder, job->partName.c_str(), job->folder, job->targetName.c_str()) == 0;
 
@@ -363,6 +447,8 @@ AssetTransfer::Outcome AssetTransfer::perform (Job& job)
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (timeout.count()));
+    curl_easy_setopt (easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t> (job.largestFile));
+    curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, receiveBlockBytes);
     curl_easy_setopt (easy, CURLOPT_USERAGENT, "Velmora/" JUCE_APPLICATION_VERSION_STRING);
     curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt (easy, CURLOPT_WRITEDATA, &job);
@@ -411,7 +497,10 @@ AssetTransfer::Outcome AssetTransfer::perform (Job& job)
     curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &outcome.status);
     curl_multi_remove_handle (multi, easy);
 
-    outcome.complete = done && code == CURLE_OK && ! job.writeFailed;
+    // A stated length beyond the largest file ends the transfer before its
+    // body (libcurl's own check).
+    outcome.limit = code == CURLE_FILESIZE_EXCEEDED ? Limit::size : job.limit;
+    outcome.complete = done && code == CURLE_OK && ! job.writeFailed && outcome.limit == Limit::none;
     return outcome;
 }
 
@@ -425,6 +514,9 @@ size_t AssetTransfer::receiveBody (char* data, size_t size, size_t count, void* 
         return 0;
 
     job.lastActivity = Clock::now();
+
+    if (! job.allows (bytes))
+        return 0;
 
     for (size_t written = 0; written < bytes;)
     {
@@ -441,6 +533,8 @@ size_t AssetTransfer::receiveBody (char* data, size_t size, size_t count, void* 
 
         written += static_cast<size_t> (result);
     }
+
+    job.written += static_cast<juce::int64> (bytes);
 
     if (job.progress)
         job.progress();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 /**
@@ -25,9 +26,18 @@
 
     A transfer ends as not stored when nothing arrives for the time-out: this
     bounds the connection, the wait for the answer's headers and any stall
-    during its body. Only http and https are fetched, redirects included.
-    The worker keeps its connections between transfers, so a run of files
-    from one host pays for one connection.
+    during its body. It also ends, its part file deleted, as soon as the
+    answer states or passes largestFile bytes, or would leave less than
+    freeSpaceMargin bytes free on the part file's disk: a service that sends
+    without end can neither fill the disk nor keep the transfer going. Only
+    http and https are fetched, redirects included. The worker keeps its
+    connections between transfers, so a run of files from one host pays for
+    one connection.
+
+    While it is written, the part file is registered with
+    platform::UnfinishedFile, so that the program's end by a signal removes
+    it too. A part file left by a program killed outright is removed when the
+    same file is fetched again, or by whoever sweeps the store at the start.
 
     Threads:
     - start(), cancel(), setTimeout() and the destructor run on any thread but
@@ -44,11 +54,37 @@
 class AssetTransfer final
 {
 public:
+    /** The largest file a transfer stores, in bytes: 1 GiB. The catalogue's
+        files are the loops, events, previews and sonic logos of its packages
+        (sound in WAV, AIFF, FLAC, Ogg Vorbis or MP3) and their cover
+        pictures. The longest of them, a preview, lasts minutes; 1 GiB holds
+        more than 100 minutes of stereo CD sound as WAV, or half an hour at
+        96 kHz and 24 bits. Decoded to the 32-bit samples the program plays
+        from, a sound file this large takes at least 1 GiB of memory, four
+        times the program's whole sample cache (256 MiB). An answer that
+        states more, or sends more, is refused. */
+    static constexpr juce::int64 largestFile = juce::int64 { 1 } << 30;
+
+    /** The free space, in bytes, that a transfer leaves on the disk of the
+        store: 256 MiB, for the program's own logs, settings, project saves
+        and exports, and for everything else on that disk. A transfer whose
+        answer would bring the free space below it ends. */
+    static constexpr juce::int64 freeSpaceMargin = juce::int64 { 256 } << 20;
+
+    /** A limit that ended a transfer. */
+    enum class Limit
+    {
+        none,     ///< none did
+        size,     ///< the answer stated or sent more than the largest file
+        freeSpace ///< the answer would have left less than the margin free
+    };
+
     /** How a transfer ended. */
     struct Result
     {
-        int status = 0;      ///< HTTP status of the final answer; 0 when none came
-        bool stored = false; ///< the whole answer, of status 200, replaced the target
+        int status = 0;             ///< HTTP status of the final answer; 0 when none came
+        bool stored = false;        ///< the whole answer, of status 200, replaced the target
+        Limit limit = Limit::none;  ///< the limit that ended it, if one did
     };
 
     using ProgressCallback = std::function<void()>;
@@ -69,6 +105,11 @@ public:
 
     int getTimeout() const;
 
+    /** The largest file and the free-space margin, in bytes (largestFile
+        and freeSpaceMargin unless set). Taken by each transfer as it
+        begins. */
+    void setLimits (juce::int64 largestFileBytes, juce::int64 freeSpaceMarginBytes);
+
     //==============================================================================
     /** Begins fetching url into target, through target's part file. When
         the previous transfer is still calling its finished callback, waits
@@ -88,6 +129,14 @@ public:
 
     /** True while a transfer is waiting or in flight. Any thread. */
     bool isBusy() const;
+
+    /** The part file a transfer into a file of that name writes:
+        "." + name + ".part". */
+    static std::string partFileNameFor (const std::string& targetName);
+
+    /** True for a name partFileNameFor can give: a hidden name ending in
+        ".part". */
+    static bool isPartFileName (const std::string& name);
 
 private:
     //==============================================================================
@@ -113,6 +162,7 @@ private:
     static size_t receiveHeader (char* data, size_t size, size_t count, void* job);
 
     std::atomic<int> timeoutMs;
+    std::atomic<juce::int64> largestFileBytes { largestFile }, freeSpaceMarginBytes { freeSpaceMargin };
 
     mutable std::mutex jobLock;
     std::condition_variable jobChanged;

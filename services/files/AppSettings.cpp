@@ -39,8 +39,9 @@ AppSettings::AppSettings (juce::String appName)
     properties = std::make_unique<juce::PropertiesFile> (folder.getChildFile (appName + ".settings"),
                                                          makeOptions (appName));
 
+    // Saved later: on a first start the file's writing (and its flush to
+    // the disk) would hold up the window.
     properties->setValue ("appName", appName);
-    save();
 
     const auto count = properties->getIntValue (recentCountKey, 0);
 
@@ -49,6 +50,11 @@ AppSettings::AppSettings (juce::String appName)
 }
 
 AppSettings::~AppSettings()
+{
+    save();
+}
+
+void AppSettings::saveChanges()
 {
     save();
 }

@@ -29,11 +29,15 @@ class AppSettings final
 public:
     /** Opens (or starts) the settings file named after appName, stores
         "appName" and loads the recent-project list. A missing or unreadable
-        file gives empty settings. */
+        file gives empty settings. Writes nothing: a first start's "appName"
+        is saved by saveChanges(), the next change or the destructor. */
     explicit AppSettings (juce::String appName);
 
     /** Saves anything not yet written. */
     ~AppSettings();
+
+    /** Saves anything not yet written (the "appName" of a first start). */
+    void saveChanges();
 
     /** Stores "mail", then "password", then saves. Any thread. */
     void setCredentials (juce::String mail, juce::String password);

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "model/project/JsonReading.h"
+#include "model/project/ProjectLimits.h"
 #include "model/project/ProjectDataController.h"
 #include "platform/files/FileReplacement.h"
 #include "services/files/AppSettings.h"
@@ -54,6 +55,10 @@ std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileCon
 
 bool writeProjectText (const juce::File& target, const std::string& text)
 {
+    // A file that would not open again is not written.
+    if (static_cast<int64_t> (text.size()) > maximumProjectFileBytes)
+        return false;
+
     if (target == juce::File() || ! target.getParentDirectory().createDirectory())
         return false;
 
@@ -113,10 +118,19 @@ ProjectOpenResult openProject (const juce::URL& projectUrl, ProjectDataControlle
     if (file == juce::File() || ! file.existsAsFile())
         return failure (ProjectOpenStatus::fileMissing, "No project file at " + projectUrl.toString (false));
 
+    // Never more than a project can be, one byte past it to tell: a large
+    // file, or one that never ends (a device), is not read whole.
     juce::MemoryBlock content;
+    juce::FileInputStream in (file);
 
-    if (! file.loadFileAsData (content))
+    if (in.openedOk())
+        in.readIntoMemoryBlock (content, static_cast<ssize_t> (maximumProjectFileBytes + 1));
+
+    if (! in.openedOk() || in.getStatus().failed())
         return failure (ProjectOpenStatus::unreadable, "Cannot read " + file.getFullPathName());
+
+    if (static_cast<int64_t> (content.getSize()) > maximumProjectFileBytes)
+        return failure (ProjectOpenStatus::unreadable, file.getFullPathName() + " is larger than a project can be");
 
     juce::String error;
     auto document = parseProjectText (content, &error);

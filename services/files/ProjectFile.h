@@ -30,7 +30,7 @@ enum class ProjectOpenStatus
 {
     opened,         ///< document, snapshots and package replaced, history cleared, added to the recent list
     fileMissing,    ///< no such file: "Couldn't load the file!"
-    unreadable,     ///< not JSON, or not a project document: "Couldn't load the file!"
+    unreadable,     ///< larger than maximumProjectFileBytes, not JSON, or not a project document: "Couldn't load the file!"
     videoMissing,   ///< the project's video is gone: "Missing video URL."; see retrieveVideo
     notRewritten,   ///< retrieveVideo could not write the project file again
     nothingDone     ///< retrieveVideo was given no video
@@ -84,7 +84,8 @@ std::optional<nlohmann::json> parseProjectText (const juce::MemoryBlock& fileCon
 
 /** Writes the text through a hidden temporary file in the target's folder
     (created when missing) that then replaces the target, links followed.
-    False, with the target untouched, when any step fails. */
+    False, with the target untouched, when any step fails or the text is
+    longer than maximumProjectFileBytes, which openProject would refuse. */
 bool writeProjectText (const juce::File& target, const std::string& text);
 
 /** The local file of a file URL; the empty file for any other URL. */

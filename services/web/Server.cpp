@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "model/project/JsonReading.h"
+#include "services/web/HttpPost.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -415,20 +416,11 @@ void Server::runRequest (Request request)
     else
         header = "Authorization: Bearer " + juce::String::fromUTF8 (getToken().c_str());
 
-    juce::StringPairArray responseHeaders;
-    int status = 0;
+    const auto exchange = postHttp (request.url.toString (false), request.url.getPostDataAsMemoryBlock(), header, timeoutMs, 5);
+    const auto& responseHeaders = exchange.headers;
+    const auto status = exchange.status;
 
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withExtraHeaders (header)
-                             .withConnectionTimeoutMs (timeoutMs)
-                             .withResponseHeaders (&responseHeaders)
-                             .withStatusCode (&status)
-                             .withNumRedirectsToFollow (5)
-                             .withHttpRequestCmd ("POST");
-
-    auto stream = request.url.createInputStream (options);
-
-    if (stream == nullptr)
+    if (status == 0)
     {
         request.callback (false, nullptr, status);
         return;
@@ -456,8 +448,8 @@ void Server::runRequest (Request request)
 
     std::cout.flush();
 
-    const auto body = stream->readEntireStreamAsString();
-    stream.reset();
+    // An answer that broke off has no body, whatever part of it came.
+    const auto& body = exchange.body;
 
     if (status == 401)
     {

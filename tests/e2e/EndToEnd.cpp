@@ -109,6 +109,9 @@ World::World (Setup setupToUse)
     if (setup.downloadTimeoutMs > 0)
         main().getAssetManager().downloader->setTimeout (setup.downloadTimeoutMs);
 
+    if (setup.largestFileBytes > 0)
+        main().getAssetManager().downloader->setLimits (setup.largestFileBytes, AssetTransfer::freeSpaceMargin);
+
     // The gallery's size, set before the window takes the focus: a resize
     // later makes the X server hand the focus round again, which takes it
     // away from the field being typed into.

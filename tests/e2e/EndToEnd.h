@@ -50,6 +50,10 @@ struct Setup
         milliseconds; 0 keeps the program's own time-out. */
     int downloadTimeoutMs = 0;
 
+    /** The largest asset file the downloads keep, in bytes; 0 keeps the
+        program's own bound. */
+    juce::int64 largestFileBytes = 0;
+
     /** Plays through the JACK dummy back end; without it no device opens. */
     bool withAudio = true;
 

@@ -35,6 +35,7 @@ struct ServiceFault
     int serviceTimeoutMs = 3000;
     int downloadTimeoutMs = 0;
     bool corruptFile = false; ///< the served failedFile is replaced by garbage
+    juce::int64 largestFileBytes = 0; ///< the downloads' bound; 0 for the program's own
 };
 
 void PrintTo (const ServiceFault& fault, std::ostream* out)
@@ -79,6 +80,9 @@ std::vector<ServiceFault> serviceFaults()
         // A file that arrives whole but is no sound: validation deletes it,
         // names it with the failed transfers and drops its package.
         { "AssetCorrupt", Json::array(), Outcome::editorWithFailures, 1, kickFile, 3000, 0, true },
+        // Zeros without end: given up at the bound (small here, so that the
+        // test writes little), listed, and nothing of it kept.
+        { "AssetWithoutEnd", on ("files/1/kick.wav", { { "endless", true } }), Outcome::editorWithFailures, 1, kickFile, 3000, 0, false, 4 << 20 },
         { "AssetAddressesServerError", on ("api/v2/private/assets", { { "status", 500 } }), Outcome::editorWithFailures, 1, kickFile },
     };
 }
@@ -112,6 +116,7 @@ TEST_P (EndToEndFaultsDisplay, TheUserIsToldAndNothingHalfDoneRemains)
     setup.missingPackage = fault.missingPackage;
     setup.serviceTimeoutMs = fault.serviceTimeoutMs;
     setup.downloadTimeoutMs = fault.downloadTimeoutMs;
+    setup.largestFileBytes = fault.largestFileBytes;
     setup.withAudio = false;
     e2e::World world (setup);
     auto& main = world.main();

@@ -6,7 +6,7 @@ namespace gallery
 {
 juce::File folder()
 {
-    const juce::File dir (VELMORA_GALLERY_DIR);
+    const juce::File dir (juce::String::fromUTF8 (VELMORA_GALLERY_DIR));
     dir.createDirectory();
     return dir;
 }

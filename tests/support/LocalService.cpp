@@ -23,8 +23,6 @@ extern char** environ;
 
 namespace
 {
-const char* const servicePath = VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py";
-
 struct HttpAnswer
 {
     int status = 0;
@@ -125,7 +123,7 @@ LocalService::User LocalService::defaultUser()
 
 std::vector<LocalService::User> LocalService::demoUsers()
 {
-    const auto file = juce::File (VELMORA_TEST_TOOLS_DIR).getChildFile ("service/demo-users.json");
+    const auto file = scriptFile().getSiblingFile ("demo-users.json");
     const auto json = nlohmann::json::parse (file.loadFileAsString().toStdString());
     std::vector<User> users;
 
@@ -134,6 +132,18 @@ std::vector<LocalService::User> LocalService::demoUsers()
                            { { "firstName", user.at ("firstName") }, { "lastName", user.at ("lastName") }, { "isSuperUser", user.at ("isSuperUser") } } });
 
     return users;
+}
+
+juce::File LocalService::scriptFile()
+{
+    // The build's path, in UTF-8: a plain char pointer would be read as ASCII.
+    return juce::File (juce::String::fromUTF8 (VELMORA_TEST_TOOLS_DIR)).getChildFile ("service/velmora_service.py");
+}
+
+std::string LocalService::python()
+{
+    const char* debians = "/usr/bin/python3";
+    return ::access (debians, X_OK) == 0 ? debians : "python3";
 }
 
 LocalService::LocalService() : LocalService (Options {})
@@ -163,8 +173,9 @@ LocalService::LocalService (Options options)
     const auto outputFile = folder.getChildFile ("service.log");
     usersFile.replaceWithText (nlohmann::json ({ { "users", users } }).dump());
 
-    std::vector<std::string> arguments { "python3",
-                                         servicePath,
+    const auto interpreter = python();
+    std::vector<std::string> arguments { interpreter,
+                                         scriptFile().getFullPathName().toStdString(),
                                          "--port",
                                          "0",
                                          "--port-file",
@@ -210,7 +221,7 @@ LocalService::LocalService (Options options)
     posix_spawn_file_actions_adddup2 (&actions, 1, 2);
 
     pid_t child = -1;
-    const auto spawned = ::posix_spawnp (&child, "python3", &actions, nullptr, argv.data(), environ);
+    const auto spawned = ::posix_spawnp (&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
 
     if (spawned != 0)

@@ -72,6 +72,13 @@ public:
         (tools/service/demo-users.json). */
     static std::vector<User> demoUsers();
 
+    /** The service's script, tools/service/velmora_service.py. */
+    static juce::File scriptFile();
+
+    /** The Python that runs the service: Debian's own when it is there (a
+        version manager's shim in front of it costs a second per start). */
+    static std::string python();
+
     LocalService();
     explicit LocalService (Options options);
     ~LocalService();

@@ -2,6 +2,8 @@
 // these checks pin the parts of it that other suites rely on.
 
 #include "support/LocalService.h"
+#include "support/PathState.h"
+#include "support/ProgramProcess.h"
 
 #include "services/web/Server.h"
 
@@ -223,7 +225,7 @@ juce::File writeKey (const juce::String& name, const juce::String& key)
 int checkOwner (int port, const juce::File& key)
 {
     juce::ChildProcess check;
-    const juce::StringArray command { "python3", VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py", "--check-owner",
+    const juce::StringArray command { juce::String (LocalService::python()), LocalService::scriptFile().getFullPathName(), "--check-owner",
                                       "--port", juce::String (port), "--owner-key", key.getFullPathName() };
 
     if (! check.start (command, 0) || ! check.waitForProcessToFinish (20000))
@@ -696,7 +698,7 @@ def readable(path):
         return True
     except OSError:
         return False
-found = {}
+found = {"service readable": readable(service)}
 status, body = call("GET", "__test/requests")
 found["requests"] = status
 found["requests show a sign-in"] = "anna" in body
@@ -734,27 +736,38 @@ TEST (LocalService, AnotherUserCanNeitherControlNorReadNorBorrowTheOwnersProof)
     for (const auto& folder : { temporary, temporary.getParentDirectory() })
         ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0711), 0);
 
+    // What the other user runs is a copy in a folder opened for them: the
+    // checkout may lie where they cannot reach (a home or a temporary
+    // folder of mode 0700).
+    const auto theirs = temporary.getChildFile ("for the other user");
+    const auto service = theirs.getChildFile ("velmora_service.py");
+    ASSERT_TRUE (theirs.createDirectory());
+    ASSERT_TRUE (LocalService::scriptFile().copyFileTo (service));
+    ASSERT_EQ (::chmod (theirs.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (service.getFullPathName().toRawUTF8(), 0644), 0);
+
     const auto key = writeKey ("owner.key", "4f1c0ffee0ddba11c0de5eed0123456789abcdef");
     const auto logFile = temporary.getChildFile ("requests.jsonl");
     LocalService::Options options;
     options.ownerKey = key;
     options.requestLog = logFile;
-    LocalService service (options);
+    LocalService running (options);
 
-    Server server (service.getBaseUrl());
+    Server server (running.getBaseUrl());
     server.login ("anna@example.test", "open sesame", [] (Server::LoginState) {});
     const auto token = server.getToken();
     ASSERT_FALSE (token.empty());
 
-    const auto output = other.run ({ "/usr/bin/python3", "-c", otherUsersProbe, std::to_string (service.getPort()),
-                                     service.controlSecretFile().getFullPathName().toStdString(),
+    const auto output = other.run ({ "/usr/bin/python3", "-c", otherUsersProbe, std::to_string (running.getPort()),
+                                     running.controlSecretFile().getFullPathName().toStdString(),
                                      logFile.getFullPathName().toStdString(),
                                      key.getParentDirectory().getFullPathName().toStdString(),
-                                     VELMORA_TEST_TOOLS_DIR "/service/velmora_service.py" });
+                                     service.getFullPathName().toStdString() });
     ASSERT_TRUE (output.has_value());
 
     const auto found = nlohmann::json::parse (*output);
     const nlohmann::json expected {
+        { "service readable", true }, // so the refusals below are the service's own doing
         { "requests", 403 },
         { "requests show a sign-in", false },
         { "requests with a guessed secret", 403 },
@@ -771,10 +784,154 @@ TEST (LocalService, AnotherUserCanNeitherControlNorReadNorBorrowTheOwnersProof)
 
     // The owner's service is as it was: the token works, nothing scripted,
     // the log holds the sign-in.
-    EXPECT_EQ (service.tokenNumber (token), 1);
-    EXPECT_EQ (service.getRequests ("api/login_check").size(), 1u);
+    EXPECT_EQ (running.tokenNumber (token), 1);
+    EXPECT_EQ (running.getRequests ("api/login_check").size(), 1u);
     int status = 0;
     server.sendRequest (Server::RequestKind::UserInfo, {}, [&status] (bool, nlohmann::json, int s) { status = s; }, false, true);
     EXPECT_EQ (status, 200);
-    EXPECT_EQ (checkOwner (service.getPort(), key), 0);
+    EXPECT_EQ (checkOwner (running.getPort(), key), 0);
+}
+
+namespace
+{
+/** The service's script started straight from the test under umask 000,
+    with its port file, control secret and request log at the given paths;
+    ended when this object goes. */
+class ServiceUnderOpenUmask final
+{
+public:
+    ServiceUnderOpenUmask (const juce::File& portFile, const juce::File& secretFile, const juce::File& requestLog)
+        : port (portFile)
+        // The paths go as arguments, never inside the shell's text.
+        , process (juce::File ("/bin/sh"),
+                   { "-c", "umask 000 && exec \"$0\" \"$@\"", LocalService::python(), LocalService::scriptFile().getFullPathName().toStdString(),
+                     "--port", "0", "--port-file", portFile.getFullPathName().toStdString(), "--test-control",
+                     "--control-secret", secretFile.getFullPathName().toStdString(),
+                     "--request-log", requestLog.getFullPathName().toStdString(), "--parent-pid", std::to_string (::getpid()) },
+                   portFile.getParentDirectory())
+    {
+    }
+
+    /** Waits until the service listens (true) or has ended (false). */
+    bool waitUntilServing()
+    {
+        // It says where it listens once its port file is written.
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (process.isRunning() && ! process.getOutput().contains ("local service on")
+               && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (10);
+
+        return process.isRunning() && process.getOutput().contains ("local service on");
+    }
+
+    std::string output() const { return process.getOutput().toStdString(); }
+
+    juce::String baseUrl() const { return "http://127.0.0.1:" + port.loadFileAsString().trim() + "/"; }
+
+private:
+    juce::File port;
+    ProgramProcess process;
+};
+} // namespace
+
+TEST (LocalService, ItsFilesAreItsOwnersAloneAndNoLinkIsWrittenThrough)
+{
+    enum Place { requestLog, portFile, controlSecret };
+    const char* const names[] { "requests.jsonl", "port", "control-secret" };
+    const std::string leftOver = "left from before\n";
+
+    using Make = std::function<bool (const juce::File& at, const juce::File& target)>;
+    const Make nothing = nullptr;
+
+    const auto plainFile = [&leftOver] (int mode) -> Make
+    {
+        return [&leftOver, mode] (const juce::File& at, const juce::File&)
+        { return at.replaceWithText (leftOver, false, false, "\n") && ::chmod (at.getFullPathName().toRawUTF8(), static_cast<mode_t> (mode)) == 0; };
+    };
+    const Make symbolicLink = [] (const juce::File& at, const juce::File& target)
+    { return ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+    const Make linkToNowhere = [] (const juce::File& at, const juce::File& target)
+    { return ::symlink (target.getSiblingFile ("made through the link").getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+    const Make hardLink = [] (const juce::File& at, const juce::File& target)
+    { return ::link (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+    const Make namedPipe = [] (const juce::File& at, const juce::File&)
+    { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0644) == 0; };
+
+    const struct
+    {
+        const char* what;
+        Make before[3]; // at the request log, the port file and the control secret
+        bool starts;
+    } cases[] = {
+        { "nothing there", { nothing, nothing, nothing }, true },
+        { "plain files of modes 0666, 0644 and 0666", { plainFile (0666), plainFile (0644), plainFile (0666) }, true },
+        { "a port file and a secret with a second name", { plainFile (0644), hardLink, hardLink }, true },
+        { "a request log with a second name", { hardLink, nothing, nothing }, false },
+        { "a link at the request log", { symbolicLink, nothing, nothing }, false },
+        { "a link to nowhere at the request log", { linkToNowhere, nothing, nothing }, false },
+        { "a link at the port file", { nothing, symbolicLink, nothing }, false },
+        { "a link at the control secret", { nothing, nothing, symbolicLink }, false },
+        { "a named pipe at the request log", { namedPipe, nothing, nothing }, false },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = privateFolder ("service files " + juce::String (++number));
+        const auto target = folder.getChildFile ("the user's own file.txt");
+        ASSERT_TRUE (target.replaceWithText ("the user's own words\n"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0644), 0);
+
+        juce::File files[3];
+        std::string was[3];
+
+        for (const auto index : { requestLog, portFile, controlSecret })
+        {
+            files[index] = folder.getChildFile (names[index]);
+
+            if (c.before[index] != nullptr)
+            {
+                ASSERT_TRUE (c.before[index] (files[index], target)) << names[index];
+            }
+
+            was[index] = describePath (files[index]);
+        }
+
+        const auto targetBefore = describePath (target);
+        ServiceUnderOpenUmask service (files[portFile], files[controlSecret], files[requestLog]);
+        ASSERT_EQ (service.waitUntilServing(), c.starts) << service.output();
+
+        if (! c.starts)
+        {
+            // Refused before it served anything: every path as it was.
+            for (const auto index : { requestLog, portFile, controlSecret })
+                EXPECT_EQ (describePath (files[index]), was[index]) << names[index];
+        }
+        else
+        {
+            EXPECT_EQ (download (service.baseUrl() + "files/none").status, 404);
+            const auto lines = juce::StringArray::fromLines (files[requestLog].loadFileAsString().trim());
+            EXPECT_EQ (nlohmann::json::parse (lines[lines.size() - 1].toStdString()).value ("path", ""), "files/none");
+
+            for (const auto index : { requestLog, portFile, controlSecret })
+            {
+                SCOPED_TRACE (names[index]);
+                EXPECT_EQ (permissionsAt (files[index]), 0600);
+                EXPECT_TRUE (files[index].existsAsFile());
+            }
+
+            const auto portText = files[portFile].loadFileAsString();
+            EXPECT_TRUE (portText.endsWith ("\n") && portText.trim().containsOnly ("0123456789")) << portText;
+            EXPECT_EQ (files[controlSecret].loadFileAsString().trim().length(), 64);
+
+            // A request log that was there is appended to, never emptied.
+            EXPECT_EQ (files[requestLog].loadFileAsString().startsWith (leftOver), c.before[requestLog] != nullptr);
+        }
+
+        EXPECT_EQ (describePath (target), targetBefore) << "a file the service reached through a link";
+        EXPECT_FALSE (target.getSiblingFile ("made through the link").exists());
+    }
 }

@@ -148,5 +148,6 @@ bool ProgramProcess::waitForOutput (const juce::String& text, int timeoutMs)
 
 juce::File ProgramProcess::programFile()
 {
-    return juce::File (VELMORA_PROGRAM_FILE);
+    // The build's path, in UTF-8: a plain char pointer would be read as ASCII.
+    return juce::File (juce::String::fromUTF8 (VELMORA_PROGRAM_FILE));
 }

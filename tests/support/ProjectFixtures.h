@@ -30,7 +30,7 @@ inline std::string goldenProjectText (const std::string& videoUrl = goldenVideoU
            R"({"audioFileId":500,"fadeOutTime":"","length":"1.0","start":"10.2"}],)"
            R"("parts":[{"currentPartName":"A","eventCount":1,"eventList":[12],"loopCount":3,"loopList":[1,2],"theme":3},)"
            R"({"currentPartName":"B","eventCount":2,"eventList":[12,500],"loopCount":5,"loopList":[2],"theme":-1}]},)"
-           R"("scoreTrackSettings":{"gain":0.10000000149011612},"sections":[)"
+           R"("scoreTrackSettings":{"gain":-0.10000000149011612},"sections":[)"
            R"({"timeMarker":{"scoreTime":"","type":"Start","usesTheme":false}},)"
            R"({"timeMarker":{"scoreTime":"2.0","type":"Climax","usesTheme":true}},)"
            R"({"timeMarker":{"scoreTime":"10.2","type":"Sonic Logo","usesTheme":false}}],)"

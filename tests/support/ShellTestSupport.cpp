@@ -43,7 +43,10 @@ BrowserStub::BrowserStub()
     // Plain line feeds: with the default CR LF the interpreter line names
     // "/bin/sh\r", which does not exist, and the opener falls through to
     // the next browser of its list.
-    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
+    // The record's path in single quotes, each quote in it closed, escaped
+    // and opened again: the temporary folder may hold any letter.
+    const auto quotedRecord = "'" + record.getFullPathName().replace ("'", "'\\''") + "'";
+    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> " + quotedRecord + "\n", false, false, "\n");
     script.setExecutePermission (true);
     ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
 }

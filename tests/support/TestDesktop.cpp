@@ -111,6 +111,7 @@ DesktopKind DesktopKind::forTestFilter (const std::string& filter)
 
     static const Entry entries[] = {
         { "CompositedDesktopDisplay", { 1280, 800, true, true } },
+        { "LaptopDesktopDisplay", { 1366, 768, true, true } },
         { "SmallDesktopDisplay", { 800, 600, true, false } },
         { "DesktopDisplay", { 1280, 800, true, false } },
     };

@@ -16,6 +16,7 @@
     | in the suite's name        | screen      | window manager | compositor |
     |----------------------------|-------------|----------------|------------|
     | "CompositedDesktopDisplay" | 1280 x 800  | openbox        | picom      |
+    | "LaptopDesktopDisplay"     | 1366 x 768  | openbox        | picom      |
     | "SmallDesktopDisplay"      | 800 x 600   | openbox        | none       |
     | "DesktopDisplay"           | 1280 x 800  | openbox        | none       |
     | "Display"                  | 1280 x 1024 | none           | none       |

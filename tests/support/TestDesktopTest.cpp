@@ -103,6 +103,17 @@ TEST (TestWorldCompositedDesktopDisplay, ACompositorRunsBesideOpenbox)
     typeMinimiseAndRestore (desktop);
 }
 
+TEST (TestWorldLaptopDesktopDisplay, AWideLowScreenWithOpenboxAndACompositor)
+{
+    ASSERT_TRUE (prepareBareXServer());
+    expectDesktop ({ 1366, 768, true, true });
+
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.isOpen());
+    EXPECT_EQ (desktop.workArea(), juce::Rectangle<int> (0, 0, 1366, 768));
+    EXPECT_TRUE (desktop.hasCompositor());
+}
+
 TEST (TestWorldDisplay, TheBareServerHasNoWindowManager)
 {
     ASSERT_TRUE (prepareBareXServer());

@@ -11,6 +11,8 @@
 // not meet below.
 #undef KeyPress
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 struct XDesktop::Connection
@@ -175,6 +177,46 @@ XDesktop::WindowId XDesktop::windowOf (const juce::Component& component)
         return reinterpret_cast<WindowId> (peer->getNativeHandle());
 
     return 0;
+}
+
+XDesktop::WindowId XDesktop::viewableWindowOf (pid_t process)
+{
+    const auto childrenOf = [this] (Window window)
+    {
+        Window rootOfTree = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+
+        if (XQueryTree (connection->display, window, &rootOfTree, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            result.assign (children, children + count);
+            XFree (children);
+        }
+
+        return result;
+    };
+
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    WindowId found = 0;
+
+    for (const auto top : childrenOf (connection->root))
+    {
+        auto candidates = childrenOf (top);
+        candidates.insert (candidates.begin(), top);
+
+        for (const auto window : candidates)
+        {
+            const auto owner = connection->longs (window, "_NET_WM_PID", XA_CARDINAL);
+
+            if (found == 0 && owner.size() == 1 && owner.front() == process && isViewable (window))
+                found = window;
+        }
+    }
+
+    XSync (connection->display, False);
+    XSetErrorHandler (previous);
+    return found;
 }
 
 XDesktop::WindowId XDesktop::topLevelOf (WindowId window)
@@ -491,4 +533,26 @@ juce::Image XDesktop::capture (juce::Rectangle<int> screenArea)
 void XDesktop::sync()
 {
     XSync (connection->display, False);
+}
+
+void XDesktop::waitForWindowManager()
+{
+    if (connection->longs (connection->root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+        return;
+
+    // A window of this connection's, never shown, asks for the frame it
+    // would get: the answer comes once the manager has read the request.
+    auto* display = connection->display;
+    const auto asking = XCreateSimpleWindow (display, connection->root, 0, 0, 1, 1, 0, 0, 0);
+    connection->sendToRoot (asking, "_NET_REQUEST_FRAME_EXTENTS", {});
+    XSync (display, False);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+
+    while (connection->longs (asking, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() != 4
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    XDestroyWindow (display, asking);
+    XSync (display, False);
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 /**
     The test's own hand and eyes on the X desktop (DISPLAY): real input
     through the X server (the XTest extension), the requests a window
@@ -34,6 +36,12 @@ public:
     //==============================================================================
     /** The X window of the component's peer; 0 when it has none. */
     static WindowId windowOf (const juce::Component& component);
+
+    /** A window of another program's: the first client window, among the
+        root's children and theirs (a window manager's frames), that the
+        process named as its own (_NET_WM_PID) and that is viewable; 0 when
+        it shows none. */
+    WindowId viewableWindowOf (pid_t process);
 
     /** The root window's child that holds the window: the window manager's
         frame, or the window itself on a bare server; 0 for a gone window. */
@@ -133,6 +141,12 @@ public:
     /** Sends everything queued to the server and waits until it has
         handled it. */
     void sync();
+
+    /** Waits until the window manager has handled every request that
+        reached the server before the call (it answers a request of this
+        connection's, which it reads after them); at most a minute. Returns
+        at once without a window manager. */
+    void waitForWindowManager();
 
 private:
     struct Connection;

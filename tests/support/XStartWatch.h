@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -7,19 +9,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class SignInPagePixels;
 
 /**
-    Times a program's start as the display sees it: from a moment the caller
-    names until the program's top-level window is mapped, and until the first
-    drawing inside that window reaches the screen.
+    Times a program's start as the screen shows it: from a moment the caller
+    names until the program's top-level window is mapped, and until that
+    window's own pixels on the screen show the page it is expected to show.
 
-    The watch has an X connection of its own (libX11 and libXdamage loaded at
-    run time, as JUCE loads its libraries). It follows the root window's
-    children (maps, moves, ends) and every drawing on the screen, through a
-    DAMAGE object on the root window made before any program starts, so no
-    drawing of a new window can slip past it. Made for the display tests'
-    bare X server, where a top-level window is a child of the root; start one
-    program at a time. The caller's thread only.
+    The watch has an X connection of its own (libX11 loaded at run time, as
+    JUCE loads it). It follows the root window's children (made, mapped,
+    moved, unmapped, destroyed) and, once the window is mapped, reads the
+    screen back at the page's probe points (SignInPagePixels) where the
+    window lies: whenever the DAMAGE extension (libXdamage) reports drawing
+    there, and every 20 ms besides (every 2 ms without the extension). A start fails, with the reason, when the first
+    window of the program that maps unmaps or goes before it shows the page
+    (the program threw a window away), or when another window of the program
+    maps before the page shows. Everything it saw goes into a log, each line
+    with its milliseconds from the start.
+
+    Made for the bare X server of the display tests and benchmarks, where a
+    top-level window is a child of the root and the screen holds what the
+    windows drew; start one program at a time. The caller's thread only.
 */
 class XStartWatch final
 {
@@ -36,36 +48,59 @@ public:
         std::string windowClass;
     };
 
-    /** Which mapped window belongs to the program being timed. */
+    /** Which mapped windows belong to the program being timed. */
     using Match = std::function<bool (const Window&)>;
 
-    /** Milliseconds from the start to the map and to the first drawing
-        inside the window; unset when it did not come in time. */
+    /** The page to look for in a window of the given size (its content);
+        null to time the map alone. */
+    using PageFor = std::function<const SignInPagePixels* (juce::Point<int> size)>;
+
+    /** Milliseconds from the start to the window mapped and to its pixels
+        showing the page; unset when it did not come in time. problem says
+        what went wrong, empty when nothing did. */
     struct Times
     {
         unsigned long window = 0;
-        std::optional<double> mappedMs, paintedMs;
+        juce::Rectangle<int> bounds;
+        std::optional<double> mappedMs, shownMs;
+        std::string problem;
     };
 
     XStartWatch();
     ~XStartWatch();
 
-    /** False without a display, libXdamage or the DAMAGE extension. */
+    /** False without a display. */
     bool isWatching() const noexcept;
 
-    /** Forgets what happened so far (the repaints that a window gone before
-        leaves behind). Call it just before starting the program. */
+    /** Whether a window manager runs (its windows would frame the program's,
+        and the watch follows the root's children). */
+    bool hasWindowManager();
+
+    /** Forgets what happened so far (a window gone before). Call it just
+        before starting the program. */
     void forgetEarlierEvents();
 
-    /** Waits for the first mapped window that match accepts and for the
-        first drawing inside it, timed from started; gives up after
-        timeoutMs in all. */
-    Times waitForFirstPaint (Clock::time_point started, const Match& match, int timeoutMs);
+    /** Waits for the first mapped window that match accepts and, when
+        pageFor gives a page for its size, until its pixels show that page;
+        timed from started, giving up after timeoutMs in all. title heads
+        this start's part of the log. */
+    Times waitForWindow (const std::string& title, Clock::time_point started, const Match& match,
+                         const PageFor& pageFor, int timeoutMs);
+
+    /** Whether the window is mapped now. */
+    bool isMapped (unsigned long window);
 
     /** Waits until the window is destroyed; false after timeoutMs. */
     bool waitUntilGone (unsigned long window, int timeoutMs);
 
+    /** What the screen shows now. */
+    juce::Image captureScreen();
+
+    /** Every line logged so far. */
+    const std::vector<std::string>& getLog() const noexcept  { return log; }
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
+    std::vector<std::string> log;
 };

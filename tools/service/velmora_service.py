@@ -54,6 +54,10 @@ request gets 403:
                                                broken off under that status)
                                       "stall": seconds to wait after those N bytes
                                                before dropping (a slow transfer)
+                                      "endless": true sends the status and zeros
+                                               for ever, until the client goes; no
+                                               length is stated unless "length": N
+                                               states one (which is never reached)
                                     e.g. "401 once": {"path": P, "status": 401}
                                     and an application error: {"json": {"errCode": null}}
 
@@ -77,10 +81,18 @@ service of its own user from anyone else's on the same port.
 
 Options: --port (0 picks a free one), --port-file FILE (the chosen port is
 written there once the service listens), --users FILE, --catalogue DIR,
---request-log FILE (JSON lines, readable by its owner only), --base-url URL,
+--request-log FILE (JSON lines, appended), --base-url URL,
 --latest-version TEXT, --parent-pid PID (stop when that process has gone),
 --test-control (the /__test/ paths), --control-secret FILE, --owner-key FILE,
 --check-owner.
+
+The files it writes (the port file, the request log, the control secret, the
+owner proofs) are readable by their owner alone (mode 0600), whatever was at
+their paths before and whatever the umask. It never writes through a link: a
+link at the path of the port file, the request log or the control secret, or
+anything else that is not a plain file of this user (and for the request log,
+which is appended to, one with another name as well), makes it stop before
+it starts serving, and stays as it was.
 """
 
 import argparse
@@ -142,13 +154,57 @@ def bearer_token(headers):
     return header[len("Bearer "):] if header.startswith("Bearer ") else None
 
 
+def refuse_unless_own_file(path):
+    """Raises ValueError when anything but a plain file of this user lies at
+    path: a link of any kind (never followed), a folder, a pipe, another
+    user's file. Nothing there is touched."""
+    try:
+        info = os.lstat(path)
+    except FileNotFoundError:
+        return
+    if not stat.S_ISREG(info.st_mode) or info.st_uid != os.geteuid():
+        raise ValueError("%s is not a plain file of this user (a link, a folder or a pipe?); "
+                         "it is left as it is" % path)
+
+
 def write_private_file(path, text):
-    """Writes text into path, readable by this user alone, replacing it whole."""
+    """Writes text into path as a new file readable by this user alone (mode
+    0600, whatever the umask), in place of a plain file of this user there.
+    Anything else at path is refused (see refuse_unless_own_file): a link is
+    never written through nor replaced."""
+    refuse_unless_own_file(path)
     temporary = "%s.%s.part" % (path, secrets.token_hex(8))
-    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
-    with open(descriptor, "w", encoding="utf-8") as out:
-        out.write(text)
-    os.replace(temporary, path)
+    descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    try:
+        with open(descriptor, "w", encoding="utf-8") as out:
+            os.fchmod(out.fileno(), 0o600)
+            out.write(text)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+
+
+def open_request_log(path):
+    """The request log's descriptor, for appending: a new file or a plain
+    file of this user with no other name, made readable by this user alone
+    (mode 0600, whatever it was and whatever the umask). A link (never
+    followed), a hard-linked file, a folder or a pipe is refused with
+    ValueError or OSError and left as it is."""
+    descriptor = os.open(path, os.O_WRONLY | os.O_APPEND | os.O_CREAT | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC,
+                         0o600)
+    try:
+        info = os.fstat(descriptor)
+        if not stat.S_ISREG(info.st_mode) or info.st_uid != os.geteuid() or info.st_nlink != 1:
+            raise ValueError("%s is not a plain file of this user with no other name; it is left as it is" % path)
+        os.fchmod(descriptor, 0o600)
+    except BaseException:
+        os.close(descriptor)
+        raise
+    return descriptor
 
 
 def owner_folder(key_path):
@@ -167,7 +223,7 @@ def owner_proof(key, challenge, port):
 class ServiceState:
     """Everything the request threads share, under one lock."""
 
-    def __init__(self, users, catalogue_dir, request_log_path, latest_version,
+    def __init__(self, users, catalogue_dir, request_log, latest_version,
                  test_control=False, owner_key=None, control_secret=None, owner_dir=None):
         self.lock = threading.Lock()
         self.test_control = test_control
@@ -177,7 +233,7 @@ class ServiceState:
         self.owner_answers = 0
         self.users = users
         self.catalogue_dir = catalogue_dir
-        self.request_log_path = request_log_path
+        self.request_log = request_log  # a descriptor from open_request_log, or None
         self.latest_version = latest_version
         self.base_url = ""
         self.tokens = {}
@@ -190,10 +246,10 @@ class ServiceState:
             # Kept in memory only for /__test/requests.
             if self.test_control:
                 self.requests.append(entry)
-            if self.request_log_path:
-                descriptor = os.open(self.request_log_path, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600)
-                with open(descriptor, "a", encoding="utf-8") as log:
-                    log.write(json.dumps(entry) + "\n")
+            if self.request_log is not None:
+                line = memoryview((json.dumps(entry) + "\n").encode("utf-8"))
+                while line:
+                    line = line[os.write(self.request_log, line):]
 
     def take_script(self, path):
         with self.lock:
@@ -396,7 +452,9 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(2)
             return
         status = int(script.get("status", 200))
-        if script.get("partial") is not None:
+        if script.get("endless"):
+            self.send_endless(status, script.get("length"))
+        elif script.get("partial") is not None:
             self.send_partial(status, self.scripted_body(script, status), int(script["partial"]),
                               float(script.get("stall") or 0))
         elif "body" in script:
@@ -438,6 +496,21 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def send_endless(self, status, length):
+        self.close_connection = True
+        block = bytes(65536)
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Connection", "close")
+            if length is not None:
+                self.send_header("Content-Length", str(int(length)))
+            self.end_headers()
+            while True:
+                self.wfile.write(block)
+        except OSError:
+            pass
+
     # -------------------------------------------------------------------------
     def prove_owner(self, method, challenge):
         # The proof goes into the owner's own folder, never over the socket:
@@ -452,7 +525,8 @@ class Handler(BaseHTTPRequestHandler):
         port = self.server.server_address[1]
         path = os.path.join(self.state.owner_dir, OWNER_ANSWER_PREFIX + challenge.decode("ascii"))
         try:
-            descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+            descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+            os.fchmod(descriptor, 0o600)
         except OSError:
             with self.state.lock:
                 self.state.owner_answers -= 1
@@ -655,6 +729,22 @@ def main():
             parser.error("--check-owner needs --owner-key")
         sys.exit(check_owner(args.host, args.port, owner_key, owner_dir))
 
+    # The files this service writes are its user's alone: anything at their
+    # paths that could lead elsewhere is refused before the service starts.
+    for option, path in (("--port-file", args.port_file), ("--control-secret", args.control_secret)):
+        try:
+            if path:
+                refuse_unless_own_file(path)
+        except (OSError, ValueError) as error:
+            parser.error("%s: %s" % (option, error))
+
+    request_log = None
+    if args.request_log:
+        try:
+            request_log = open_request_log(args.request_log)
+        except (OSError, ValueError) as error:
+            parser.error("--request-log: %s" % error)
+
     control_secret = None
     if args.test_control:
         if not args.control_secret:
@@ -662,7 +752,7 @@ def main():
         control_secret = secrets.token_hex(32)
         write_private_file(args.control_secret, control_secret + "\n")
 
-    state = ServiceState(load_users(args.users), args.catalogue, args.request_log, args.latest_version,
+    state = ServiceState(load_users(args.users), args.catalogue, request_log, args.latest_version,
                          args.test_control, owner_key, control_secret, owner_dir)
 
     ThreadingHTTPServer.daemon_threads = True
@@ -675,10 +765,7 @@ def main():
     state.base_url = base_url if base_url.endswith("/") else base_url + "/"
 
     if args.port_file:
-        temporary = args.port_file + ".part"
-        with open(temporary, "w") as out:
-            out.write("%d\n" % port)
-        os.replace(temporary, args.port_file)
+        write_private_file(args.port_file, "%d\n" % port)
 
     if args.parent_pid:
         threading.Thread(target=watch_parent, args=(args.parent_pid, server), daemon=True).start()

@@ -1,5 +1,8 @@
 #include "Icons.h"
 
+#include "platform/images/ResidentPictures.h"
+
+#include <future>
 #include <map>
 #include <tuple>
 
@@ -37,9 +40,10 @@ private:
 
 JUCE_IMPLEMENT_SINGLETON (DrawableCache)
 
-/** The decoded pictures, each decoded on its first request and kept until
-    JUCE shuts down (the framework's image cache lets go of a picture that
-    nobody holds for a few seconds, and would decode it again). */
+/** The decoded pictures, each decoded on its first request (or ahead, on a
+    thread of its own) and kept until JUCE shuts down (the framework's image
+    cache lets go of a picture that nobody holds for a few seconds, and
+    would decode it again). Its going waits for a decoding still running. */
 class PictureCache final : private juce::DeletedAtShutdown
 {
 public:
@@ -50,17 +54,39 @@ public:
         const auto found = pictures.find (data);
 
         if (found != pictures.end())
+            return found->second.get();
+
+        std::promise<juce::Image> decoded;
+        decoded.set_value (decode (data, size));
+        return pictures.emplace (data, decoded.get_future().share()).first->second.get();
+    }
+
+    std::shared_future<juce::Image> decodeAhead (const char* data, int size)
+    {
+        const auto found = pictures.find (data);
+
+        if (found != pictures.end())
             return found->second;
 
-        auto picture = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-        pictures.emplace (data, picture);
-        return picture;
+        auto decoding = std::async (std::launch::async, [data, size] { return decode (data, size); }).share();
+        pictures.emplace (data, decoding);
+        return decoding;
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (PictureCache)
 
 private:
-    std::map<const char*, juce::Image> pictures;
+    static juce::Image decode (const char* data, int size)
+    {
+        // A large opaque picture (a page's background) decodes without a
+        // page fault for each page of its pixels.
+        if (auto opaque = platform::decodeOpaquePng (data, (size_t) size); opaque.isValid())
+            return opaque;
+
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    }
+
+    std::map<const char*, std::shared_future<juce::Image>> pictures;
 };
 
 JUCE_IMPLEMENT_SINGLETON (PictureCache)
@@ -97,6 +123,18 @@ juce::Image getImage (const char* data, int size)
         return {};
 
     return PictureCache::getInstance()->get (data, size);
+}
+
+std::shared_future<juce::Image> decodeImageAhead (const char* data, int size)
+{
+    if (data == nullptr || size <= 0)
+    {
+        std::promise<juce::Image> none;
+        none.set_value ({});
+        return none.get_future().share();
+    }
+
+    return PictureCache::getInstance()->decodeAhead (data, size);
 }
 
 void drawFitted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> box, float opacity)

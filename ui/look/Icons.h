@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
 #include <memory>
 
 /**
@@ -10,7 +11,7 @@
     BinaryData::speakerIcon_svgSize).
 
     Message thread only: drawables are components, and the parsed icons are
-    shared.
+    shared. Only the decoding ahead (decodeImageAhead) runs elsewhere.
 */
 namespace icons
 {
@@ -33,6 +34,12 @@ std::unique_ptr<juce::Drawable> createDrawable (const char* data, int size);
     process, shared with every other user of the same data; a null image
     when the data cannot be decoded. Never draw into it. */
 juce::Image getImage (const char* data, int size);
+
+/** Starts decoding an embedded PNG (or JPEG) on a thread of its own, unless
+    it is decoded or decoding already: a later getImage of it waits for that
+    decoding instead of decoding again. The picture (null when the data
+    cannot be decoded), or its coming: any thread may wait for it. */
+std::shared_future<juce::Image> decodeImageAhead (const char* data, int size);
 
 /** Draws drawable with its drawn bounds centred in box, scaled by
     min (box width / width, box height / height, 1) (never enlarged; unmoved

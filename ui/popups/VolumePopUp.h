@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/project/ProjectData.h"
 #include "ui/look/SpeakerButtonLookAndFeel.h"
 #include "ui/look/VolumeSliderLookAndFeel.h"
 #include "ui/popups/PopUpPanels.h"
@@ -43,8 +44,8 @@ public:
     /** Called when a drag of the slider ends. */
     std::function<void()> onVolumeDragEnded;
 
-    static constexpr double minimumDb = -60.0;
-    static constexpr double maximumDb = 0.0;
+    static constexpr double minimumDb = TrackSettings::silentGain;
+    static constexpr double maximumDb = TrackSettings::fullGain;
     static constexpr double keyStepDb = 6.0;
 
     bool keyPressed (const juce::KeyPress& key) override;

@@ -62,5 +62,8 @@ void LoadingLabel::paint (juce::Graphics& g)
 
 void LoadingLabel::timerCallback()
 {
-    repaint();
+    // An empty or hidden label has nothing that moves: an idle page is not
+    // drawn again ten times a second for it.
+    if (getText().isNotEmpty() && isShowing())
+        repaint();
 }

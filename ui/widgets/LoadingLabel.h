@@ -6,9 +6,10 @@
     A one-line status text, centred, followed by three dots that fill up one
     by one (a space, then ".", "..", "..." in turn) while `animated`. Text,
     colour (juce::Label::textColourId) and font are the label's own. The
-    label repaints itself every 100 ms from construction to destruction; the
-    dots advance every second paint, so they change every 200 ms and repeat
-    every 800 ms. An empty text draws nothing.
+    label's timer runs every 100 ms from construction to destruction and
+    repaints it whenever it shows a text; the dots advance every second
+    paint, so they change every 200 ms and repeat every 800 ms. An empty
+    text draws nothing.
 
     Message thread only; a worker that reports a status copies it to the
     message thread and calls setText there.

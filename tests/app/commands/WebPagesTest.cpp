@@ -184,7 +184,7 @@ TEST (WebPages, TheLocalServiceServesEveryPageAsHtml)
     EXPECT_FALSE (feedback.contains ("<b>"));
 
     // The shortcuts are the README's own table, every key and command of it.
-    const auto readme = juce::File (VELMORA_TEST_TOOLS_DIR).getParentDirectory().getChildFile ("README.md").loadFileAsString();
+    const auto readme = juce::File (juce::String::fromUTF8 (VELMORA_SOURCE_DIR)).getChildFile ("README.md").loadFileAsString();
     const auto shortcuts = fetch (webPages::address (webPages::shortcuts)).body;
     int cells = 0;
     bool inTable = false;

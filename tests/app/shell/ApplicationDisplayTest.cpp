@@ -6,12 +6,16 @@
 #include "support/LocalService.h"
 #include "support/ProgramProcess.h"
 #include "support/ShellTestSupport.h"
+#include "support/SignInPagePixels.h"
+#include "support/XStartWatch.h"
 #include "support/XWindowTitles.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -115,6 +119,44 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
     program.kill();
 }
 
+// The program makes one window and draws its sign-in page in it: no window
+// is shown and taken away again first.
+TEST_F (ApplicationDisplay, TheProgramShowsOneWindowWithItsSignInPageInIt)
+{
+    XStartWatch watch;
+    ASSERT_TRUE (watch.isWatching());
+    Server server (service.getBaseUrl(), 2000);
+    std::map<std::pair<int, int>, std::unique_ptr<SignInPagePixels>> pages;
+    const auto pageFor = [&] (juce::Point<int> size)
+    {
+        auto& page = pages[{ size.x, size.y }];
+
+        if (page == nullptr)
+            page = std::make_unique<SignInPagePixels> (server, size);
+
+        return page.get();
+    };
+
+    watch.forgetEarlierEvents();
+    const auto started = XStartWatch::Clock::now();
+    ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                            { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+    ASSERT_TRUE (program.wasStarted());
+
+    const auto times = watch.waitForWindow ("the program", started,
+                                            [&] (const XStartWatch::Window& window) { return window.process == program.getProcessId(); },
+                                            pageFor, 60000);
+    juce::String log;
+
+    for (const auto& line : watch.getLog())
+        log << line << "\n";
+
+    EXPECT_EQ (times.problem, "") << log;
+    EXPECT_TRUE (times.shownMs.has_value()) << log << program.getOutput();
+    EXPECT_TRUE (watch.isMapped (times.window));
+    program.kill();
+}
+
 TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
 {
     ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
@@ -134,6 +176,40 @@ TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
 
     EXPECT_NE (ignored & (juce::int64 (1) << (SIGXFSZ - 1)), 0) << status.joinIntoString ("\n");
     program.kill();
+}
+
+TEST_F (ApplicationDisplay, TerminationSignalsPassThroughTheProgramsHandlersAndEndItAsBefore)
+{
+    // What removes a download's part file on these signals is tested with a
+    // transfer of its own (UnfinishedFile); here, that the program has the
+    // handlers in place and still ends as it did without them.
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        ProgramProcess program ({}, juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                { { "VELMORA_SERVICE_URL", service.getBaseUrl().toStdString() } });
+        ASSERT_TRUE (program.wasStarted());
+        ASSERT_TRUE (shelltest::pumpUntil ([] { return topLevelWindowTitles().contains ("Velmora - v1.2.24"); }, 60000))
+            << program.getOutput();
+
+        juce::StringArray status;
+        juce::File ("/proc/" + juce::String (program.getProcessId()) + "/status").readLines (status);
+        juce::int64 caught = 0;
+
+        for (const auto& line : status)
+            if (line.startsWith ("SigCgt:"))
+                caught = line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+
+        EXPECT_NE (caught & (juce::int64 (1) << (signalNumber - 1)), 0) << status.joinIntoString ("\n");
+
+        ASSERT_EQ (::kill (program.getProcessId(), signalNumber), 0);
+        const auto ended = program.waitForExit (60000);
+        ASSERT_TRUE (ended.has_value()) << "the program did not end";
+
+        // SIGINT quits in order, as the framework has it; the others end the
+        // program at once.
+        EXPECT_EQ (*ended, signalNumber == SIGINT ? 0 : -signalNumber) << program.getOutput();
+    }
 }
 
 // The crash tests need no display: the children are plain test processes.

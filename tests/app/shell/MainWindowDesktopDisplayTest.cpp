@@ -84,12 +84,18 @@ private:
 enum class WindowManager
 {
     ready,
-    busyAsTheWindowOpens
+    busyAsTheWindowOpens,
+    // Busy until the window has been drawn, if it shows before it is
+    // framed: the framework asks for the window's bounds again as it first
+    // draws it, and the window manager would take that request after
+    // framing, undoing the placement. The window waits for its frame.
+    busyUntilTheWindowIsDrawn
 };
 
 /** Opens the main window and waits until the window manager has framed it
-    and its placement is as expected (or the time is up); returns the
-    placement seen last. */
+    and its placement is as expected, and is so still after the window
+    manager has handled the requests made until then (or the time is up);
+    returns the placement seen last. */
 Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Placement&)>& expected,
                            WindowManager windowManager = WindowManager::ready)
 {
@@ -97,13 +103,20 @@ Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Pl
     {
         std::optional<StalledWindowManager> stalled;
 
-        if (windowManager == WindowManager::busyAsTheWindowOpens)
+        if (windowManager != WindowManager::ready)
         {
             stalled.emplace();
             EXPECT_TRUE (stalled->isStopped());
         }
 
         window = std::make_unique<NewUsersWindow>();
+
+        if (windowManager == WindowManager::busyUntilTheWindowIsDrawn)
+        {
+            auto& made = window->window;
+            EXPECT_TRUE (shelltest::pumpUntil ([&] { return ! made.isVisible() || made.getMainComponent().hasBeenPainted(); }, 60000));
+            EXPECT_FALSE (made.isVisible()) << "the window showed before the window manager told its frame";
+        }
     }
 
     auto& opened = *window;
@@ -111,14 +124,19 @@ Placement placeMainWindow (XDesktop& desktop, const std::function<bool (const Pl
     const auto framed = TestDesktop::current().windowManager;
     Placement placement;
 
-    shelltest::pumpUntil ([&]
-                          {
-                              placement.content = desktop.screenBounds (id);
-                              const auto frame = desktop.frameExtents (id);
-                              placement.outer = frame.addedTo (placement.content);
-                              return desktop.isViewable (id) && (! framed || frame.getTop() > 0) && expected (placement);
-                          },
-                          60000);
+    const auto placed = [&]
+    {
+        placement.content = desktop.screenBounds (id);
+        const auto frame = desktop.frameExtents (id);
+        placement.outer = frame.addedTo (placement.content);
+        return desktop.isViewable (id) && (! framed || frame.getTop() > 0) && expected (placement);
+    };
+
+    // Settled: still so once the window manager has done all that the
+    // program asked of it until then.
+    shelltest::pumpUntil (placed, 60000);
+    desktop.waitForWindowManager();
+    shelltest::pumpUntil (placed, 60000);
     return placement;
 }
 
@@ -153,6 +171,18 @@ TEST (MainWindowDesktopDisplay, FillsTheWorkAreaWhenTheWindowManagerIsBusyAsItOp
 
     const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; },
                                             WindowManager::busyAsTheWindowOpens);
+    EXPECT_EQ (placement.outer, workArea) << "the window with its frame at " << placement.outer.toString();
+}
+
+TEST (MainWindowDesktopDisplay, FillsTheWorkAreaWhenTheWindowManagerIsBusyUntilTheWindowIsDrawn)
+{
+    requireDesktop();
+    XDesktop desktop;
+    const juce::Rectangle<int> workArea (0, 0, 1280, 800);
+    ASSERT_TRUE (shelltest::pumpUntil ([&] { return desktop.workArea() == workArea; }, 60000)) << desktop.workArea().toString();
+
+    const auto placement = placeMainWindow (desktop, [&] (const Placement& p) { return p.outer == workArea; },
+                                            WindowManager::busyUntilTheWindowIsDrawn);
     EXPECT_EQ (placement.outer, workArea) << "the window with its frame at " << placement.outer.toString();
 }
 

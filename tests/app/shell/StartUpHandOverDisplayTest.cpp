@@ -1,8 +1,10 @@
 // The program started twice by the same user: the later start hands its
 // project to the running one and ends, also when the running one had been
-// killed and left its socket behind.
+// killed and left its socket behind, or something else lies where its
+// socket usually goes.
 
 #include "support/BareXServer.h"
+#include "support/PathState.h"
 #include "support/ProgramProcess.h"
 #include "support/XWindowWatch.h"
 
@@ -119,4 +121,20 @@ TEST_F (StartUpHandOverDisplay, AfterTheRunningProgramWasKilledTheNextStartTakes
     ASSERT_TRUE (next->isRunning()) << next->getOutput();
 
     startAgainWith ("../songs/OLD.XZQ", folderNamed ("songs").getChildFile ("OLD.XZQ"), *next);
+}
+
+TEST_F (StartUpHandOverDisplay, AFolderAtTheSocketsPlaceStaysAndTheStartsStillMeet)
+{
+    // What the user keeps where the socket usually goes: the program
+    // listens beside it and removes nothing.
+    ASSERT_TRUE (socketFile().createDirectory().wasOk());
+    ASSERT_TRUE (socketFile().getChildFile ("notes.txt").replaceWithText ("kept"));
+    const auto before = describePath (socketFile());
+
+    const auto first = startFirst();
+    ASSERT_TRUE (first->isRunning()) << first->getOutput();
+    EXPECT_EQ (describePath (socketFile()), before);
+
+    startAgainWith ("beach day.zelq", folderNamed ("second-place").getChildFile ("beach day.zelq"), *first);
+    EXPECT_EQ (describePath (socketFile()), before);
 }

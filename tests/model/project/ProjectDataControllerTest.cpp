@@ -1,5 +1,7 @@
 #include "model/project/ProjectDataController.h"
 
+#include "model/project/ProjectLimits.h"
+
 #include "support/FakeCatalogue.h"
 #include "support/ProjectFixtures.h"
 
@@ -206,6 +208,26 @@ TEST_F (ControllerTest, RefusedCallsChangeNothing)
     EXPECT_FALSE (controller.applyAction (&foreign));
     EXPECT_FALSE (controller.applyAction (&copyOfEntry));
     EXPECT_EQ (state(), before);
+}
+
+TEST_F (ControllerTest, NoSnapshotIsTakenPastTheMostAFileHolds)
+{
+    record ({ 1 });
+
+    for (size_t i = 0; i < maximumSnapshots; ++i)
+        ASSERT_TRUE (controller.takeSnapshot ("Take", juce::Colours::red));
+
+    controller.setPackageId (42);
+    const auto before = state();
+
+    EXPECT_FALSE (controller.takeSnapshot ("One more", juce::Colours::red));
+    EXPECT_EQ (controller.getSnapshots().size(), maximumSnapshots);
+    EXPECT_EQ (state(), before);
+
+    // What the editor wrote opens again.
+    ProjectDataController reader (&catalogue.assets);
+    EXPECT_NO_THROW (reader.fromJson (controller.toJson()));
+    EXPECT_EQ (reader.getSnapshots().size(), maximumSnapshots);
 }
 
 TEST_F (ControllerTest, RemovingSections)

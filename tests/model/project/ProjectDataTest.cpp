@@ -46,7 +46,7 @@ ProjectData makeProject (FakeCatalogue& catalogue)
 
     project.videoUrl = juce::URL ("file:///home/user/Vid%C3%A9o%20%C3%A9t%C3%A9.mp4");
     project.packageId = 7;
-    project.scoreTrackSettings.gain = 0.1f;
+    project.scoreTrackSettings.gain = -0.1f;
     project.sourceTrackSettings.gain = -12.5f;
     return project;
 }
@@ -54,7 +54,7 @@ ProjectData makeProject (FakeCatalogue& catalogue)
 const char* projectText =
     R"({"packageId":7,"score":{"events":[{"audioFileId":500,"fadeOutTime":"","length":"1.0","start":"10.2"}],)"
     R"("parts":[{"currentPartName":"A","eventCount":1,"eventList":[12],"loopCount":3,"loopList":[1],"theme":3}]},)"
-    R"("scoreTrackSettings":{"gain":0.10000000149011612},"sections":[)"
+    R"("scoreTrackSettings":{"gain":-0.10000000149011612},"sections":[)"
     R"({"timeMarker":{"scoreTime":"","type":"Start","usesTheme":false}},)"
     R"({"timeMarker":{"scoreTime":"2.0","type":"Climax","usesTheme":true}},)"
     R"({"timeMarker":{"scoreTime":"10.2","type":"Sonic Logo","usesTheme":false}}],)"
@@ -113,7 +113,7 @@ TEST (ProjectData, WrittenTextAndRoundTrip)
     EXPECT_EQ (catalogue.assets.selectedPackage, &catalogue.package (7));
     EXPECT_EQ (projectToJson (read).dump(), projectText);
     EXPECT_EQ (read.sections.at (1)->scoreTime.offset, 0.0);
-    EXPECT_EQ (read.scoreTrackSettings.gain, 0.1f);
+    EXPECT_EQ (read.scoreTrackSettings.gain, -0.1f);
     EXPECT_EQ (read.videoUrl.getLocalFile().getFileName(), juce::String (juce::CharPointer_UTF8 ("Vid\xc3\xa9o \xc3\xa9t\xc3\xa9.mp4")));
     ASSERT_EQ (read.score.events.size(), 1u);
     EXPECT_EQ (read.score.events[0].sample, catalogue.sonicLogo (7));
@@ -138,7 +138,10 @@ TEST (ProjectData, ReadingVariants)
         { R"({"videoUrl":"","packageId":7,"sections":null,"extra":[1,{"x":2}]})", 0, 7, 0.0f, -60.0f },
         { R"({"videoUrl":"","packageId":true,"scoreTrackSettings":{"gain":-3},"sourceTrackSettings":{}})", 0, 1, -3.0f, 0.0f },
         { R"({"videoUrl":"","packageId":2.9,"scoreTrackSettings":{"gain":"loud"},"sourceTrackSettings":{"gain":null}})", 0, 2, 0.0f, 0.0f },
-        { R"({"videoUrl":"","packageId":-2.9,"scoreTrackSettings":5,"sourceTrackSettings":{"gain":1.5e3}})", 0, -2, 0.0f, 1500.0f },
+        { R"({"videoUrl":"","packageId":-2.9,"scoreTrackSettings":5,"sourceTrackSettings":{"gain":1.5e3}})", 0, -2, 0.0f, 0.0f },
+        // Gains beyond the volume control's range are brought into it.
+        { R"({"videoUrl":"","packageId":7,"scoreTrackSettings":{"gain":1e300},"sourceTrackSettings":{"gain":-1e300}})", 0, 7, 0.0f, -60.0f },
+        { R"({"videoUrl":"","packageId":7,"scoreTrackSettings":{"gain":-75},"sourceTrackSettings":{"gain":-59.5}})", 0, 7, -60.0f, -59.5f },
         { R"({"videoUrl":"","packageId":7,"sections":[{"timeMarker":{"scoreTime":"3.0","type":"Climax","usesTheme":false}},)"
           R"({"timeMarker":{"scoreTime":"1.0","type":"Silence","usesTheme":true}}]})", 2, 7, 0.0f, -60.0f },
     };

@@ -139,7 +139,7 @@ TEST (Score, SampleIdsResolveInTheGivenPackage)
         SCOPED_TRACE (std::string (c.id) + " in " + std::to_string (c.package));
         const auto* package = c.package != 0 ? &catalogue.package (c.package) : nullptr;
         const auto text = std::string (R"({"events":[{"audioFileId":)") + c.id + R"(,"fadeOutTime":"","length":"","start":""}]})";
-        const auto score = scoreFromJson (json::parse (text), package, {});
+        const auto score = scoreFromJson (json::parse (text), package, twoSections());
         ASSERT_EQ (score.events.size(), 1u);
         EXPECT_EQ (score.events[0].sample, c.expected != 0 ? catalogue.sample (c.package, c.expected) : nullptr);
     }

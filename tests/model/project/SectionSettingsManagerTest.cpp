@@ -1,5 +1,7 @@
 #include "model/project/SectionSettingsManager.h"
 
+#include "model/project/ProjectLimits.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -127,6 +129,26 @@ TEST (SectionSettingsManager, SplitOfTheLastSectionEndsAtTheVideo)
 
     EXPECT_THROW (list.split (5, 120.0, 10.0), std::out_of_range);
     EXPECT_THROW (list.split (-1, 120.0, 10.0), std::out_of_range);
+}
+
+TEST (SectionSettingsManager, NoSplitPastTheMostSectionsAFileHolds)
+{
+    // Sections 4 beats apart over a video long enough for all of them.
+    SectionSettingsManager list;
+
+    for (size_t i = 0; i + 1 < maximumSections; ++i)
+        list.add (sectionAt (static_cast<int> (4 * i)));
+
+    const auto videoSeconds = 2.0 * static_cast<double> (maximumSections); // 4 beats a section at 120 bpm
+
+    list.split (0, 120.0, videoSeconds);
+    ASSERT_EQ (list.size(), maximumSections);
+
+    for (auto index : { 0, 5, static_cast<int> (maximumSections) - 1 })
+    {
+        list.split (index, 120.0, videoSeconds);
+        EXPECT_EQ (list.size(), maximumSections);
+    }
 }
 
 TEST (SectionSettingsManager, SplitAt)

@@ -2,6 +2,7 @@
 #include "platform/files/UserFolders.h"
 
 #include "support/AssetTestSupport.h"
+#include "support/PathState.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,7 @@ TEST_F (SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver)
     Inbox inbox;
     inbox.attach (next);
     ASSERT_TRUE (next.tryBecomePrimary());
+    EXPECT_EQ (next.getSocketFile(), stale) << "this user's socket that nobody listened on was replaced";
 
     const SingleInstance later ("Velmora", folder);
     EXPECT_TRUE (later.sendToPrimary ("/songs/b.zelq", 5000));
@@ -442,35 +444,139 @@ TEST_F (SingleInstanceTest, StalledSendersNeverDelayAHandOver)
     }
 }
 
-TEST_F (SingleInstanceTest, SomethingThatIsNoSocketAtThePathIsTakenForAStaleOne)
+namespace
 {
-    const auto path = folder.getChildFile ("Velmora.socket");
+/** A stream socket bound at file; listening when asked, else what a process
+    that ended without removing its socket leaves. */
+int bindSocketAt (const juce::File& file, bool listening)
+{
+    const auto handle = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, file.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
 
-    const struct
+    if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+        || (listening && ::listen (handle, 8) != 0))
+    {
+        ::close (handle);
+        return -1;
+    }
+
+    if (listening)
+        return handle;
+
+    ::close (handle);
+    return 0;
+}
+
+bool isSocket (const juce::File& file)
+{
+    struct stat status {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISSOCK (status.st_mode);
+}
+} // namespace
+
+TEST_F (SingleInstanceTest, NothingAtTheLockOrSocketPlaceIsRemovedAndLaterStartsStillMeetThePrimary)
+{
+    const auto target = folder.getSiblingFile ("target.txt");
+    ASSERT_TRUE (target.replaceWithText ("a file of the user's"));
+    const auto staleElsewhere = folder.getSiblingFile ("elsewhere.socket");
+    ASSERT_EQ (bindSocketAt (staleElsewhere, false), 0);
+    std::vector<int> listeners; // sockets some other program of this user listens on
+
+    const auto symlinkTo = [] (const juce::String& to, const juce::File& at)
+    { return ::symlink (to.toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+
+    struct Case
     {
         const char* what;
-        std::function<bool()> make;
-    } leftovers[] = {
-        { "a folder with a file in it", [&path] { return path.getChildFile ("inside").create().wasOk(); } },
-        { "a plain file", [&path] { return path.replaceWithText ("not a socket"); } },
-        { "a named pipe", [&path] { return ::mkfifo (path.getFullPathName().toRawUTF8(), 0600) == 0; } },
-        { "a link to nowhere", [&path] { return ::symlink ("/nonexistent/socket", path.getFullPathName().toRawUTF8()) == 0; } },
+        std::vector<const char*> names; // the places it fills, in the instance's folder
+        std::function<bool (const juce::File&)> make;
+        bool rootOnly = false;
     };
 
-    for (const auto& leftover : leftovers)
+    const std::vector<Case> cases {
+        { "a folder with a file in it", { "Velmora.socket" }, [] (const juce::File& at) { return at.createDirectory().wasOk() && at.getChildFile ("inside").replaceWithText ("kept"); } },
+        { "a plain file", { "Velmora.socket" }, [] (const juce::File& at) { return at.replaceWithText ("not a socket"); } },
+        { "a named pipe", { "Velmora.socket" }, [] (const juce::File& at) { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a link to nowhere", { "Velmora.socket" }, [&] (const juce::File& at) { return symlinkTo ("/nonexistent/socket", at); } },
+        { "a link to a file", { "Velmora.socket" }, [&] (const juce::File& at) { return symlinkTo (target.getFullPathName(), at); } },
+        { "a link to a socket nobody listens on", { "Velmora.socket" }, [&] (const juce::File& at) { return symlinkTo (staleElsewhere.getFullPathName(), at); } },
+        { "a socket another program listens on", { "Velmora.socket" }, [&] (const juce::File& at)
+          {
+              listeners.push_back (bindSocketAt (at, true));
+              return listeners.back() >= 0;
+          } },
+        { "another user's socket that nobody listens on", { "Velmora.socket" }, [] (const juce::File& at)
+          { return bindSocketAt (at, false) == 0 && ::chown (at.getFullPathName().toRawUTF8(), 65534, 65534) == 0; }, true },
+        { "both first places taken", { "Velmora.socket", "Velmora-2.socket" }, [] (const juce::File& at) { return at.replaceWithText ("taken"); } },
+        { "a folder at the lock's place", { "Velmora.lock" }, [] (const juce::File& at) { return at.createDirectory().wasOk() && at.getChildFile ("inside").replaceWithText ("kept"); } },
+        { "a named pipe at the lock's place", { "Velmora.lock" }, [] (const juce::File& at) { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "a link to a file at the lock's place", { "Velmora.lock" }, [&] (const juce::File& at) { return symlinkTo (target.getFullPathName(), at); } },
+        { "another user's file at the lock's place", { "Velmora.lock" }, [] (const juce::File& at)
+          { return at.replaceWithText ("theirs") && ::chown (at.getFullPathName().toRawUTF8(), 65534, 65534) == 0; }, true },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (leftover.what);
-        ASSERT_TRUE (leftover.make());
+        SCOPED_TRACE (c.what);
 
-        SingleInstance primary ("Velmora", folder);
-        Inbox inbox;
-        inbox.attach (primary);
-        ASSERT_TRUE (primary.tryBecomePrimary());
-        EXPECT_TRUE (primary.isUsable());
+        if (c.rootOnly && ::geteuid() != 0)
+            continue; // only root can give a file to another user
 
-        EXPECT_TRUE (SingleInstance ("Velmora", folder).sendToPrimary ("/songs/h.zelq", 5000));
-        ASSERT_TRUE (inbox.waitFor (1));
-        EXPECT_EQ (inbox.messages[0], "/songs/h.zelq");
+        const auto place = makePrivateFolder ("case-" + juce::String (++number));
+        std::vector<std::pair<juce::File, std::string>> leftovers;
+
+        for (const auto* name : c.names)
+        {
+            ASSERT_TRUE (c.make (place.getChildFile (name)));
+            leftovers.emplace_back (place.getChildFile (name), describePath (place.getChildFile (name)));
+        }
+
+        const auto targetBefore = describePath (target) + describePath (staleElsewhere);
+
+        for (int round = 0; round < 2; ++round) // the second after the first primary ended
+        {
+            SingleInstance primary ("Velmora", place);
+            Inbox inbox;
+            inbox.attach (primary);
+            ASSERT_TRUE (primary.tryBecomePrimary());
+            EXPECT_TRUE (isSocket (primary.getSocketFile()));
+            EXPECT_TRUE (primary.getSocketFile().isAChildOf (place));
+
+            const auto project = "/songs/round " + juce::String (round) + ".zelq";
+            SingleInstance later ("Velmora", place);
+            EXPECT_FALSE (later.tryBecomePrimary());
+            EXPECT_TRUE (later.isUsable());
+            EXPECT_TRUE (later.sendToPrimary (project, 5000));
+            ASSERT_TRUE (inbox.waitFor (1));
+            EXPECT_EQ (inbox.messages, juce::StringArray (project));
+
+            for (const auto& [file, before] : leftovers)
+                EXPECT_EQ (describePath (file), before) << file.getFileName() << " while the primary runs";
+        }
+
+        for (const auto& [file, before] : leftovers)
+            EXPECT_EQ (describePath (file), before) << file.getFileName();
+
+        EXPECT_EQ (describePath (target) + describePath (staleElsewhere), targetBefore);
+        EXPECT_FALSE (SingleInstance ("Velmora", place).sendToPrimary ("/songs/late.zelq", 5000)) << "no primary is left";
+    }
+
+    // The other program's listener was asked nothing: at most a probe that
+    // hung up without a byte.
+    for (const auto handle : listeners)
+    {
+        for (int connection; (connection = ::accept4 (handle, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+        {
+            char c = 0;
+            EXPECT_EQ (::recv (connection, &c, 1, MSG_DONTWAIT), 0);
+            ::close (connection);
+        }
+
+        ::close (handle);
     }
 }
 

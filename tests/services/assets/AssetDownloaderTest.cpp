@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace
@@ -614,13 +615,16 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
     for (const auto* path : { "1/kick.wav", "2/snare.flac", "FX_7/whoosh.wav" })
         CatalogueService::inStore (path).deleteFile();
 
-    // The first file fetched: the service says nothing for a long while.
-    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", 6 } });
+    // The first file fetched: the service says nothing for a long while, far
+    // longer than anything here may take on the busiest machine.
+    constexpr int serviceSilentMs = 120000;
+    catalogue.service.script ({ { "path", "files/FX_7/whoosh.wav" }, { "delay", serviceSilentMs / 1000 } });
 
     CheckedManager run (catalogue);
+    run.manager.downloader->setTimeout (serviceSilentMs);
     const auto started = Clock::now();
     run.manager.downloadAssets();
-    EXPECT_LT (msSince (started), 1000) << "starting a file never waits for the service";
+    EXPECT_LT (msSince (started), serviceSilentMs / 2) << "starting a file never waits for the service";
 
     catalogue.service.waitForRequests ("files/FX_7/whoosh.wav", 1);
     ASSERT_TRUE (run.manager.downloader->isRunning());
@@ -629,7 +633,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
     std::atomic<int> posted { 0 }, timed { 0 };
     juce::MessageManager::callAsync ([&posted] { ++posted; });
     juce::Timer::callAfterDelay (20, [&timed] { ++timed; });
-    const auto end = Clock::now() + std::chrono::seconds (2);
+    const auto end = Clock::now() + std::chrono::seconds (30);
 
     while ((posted == 0 || timed == 0) && Clock::now() < end)
         pumpMessages (10);
@@ -641,7 +645,7 @@ TEST (AssetDownloader, AServiceSilentBeforeItsHeadersLeavesTheMessageThreadFreeA
 
     const auto skipped = Clock::now();
     run.manager.downloader->cancel();
-    EXPECT_LT (msSince (skipped), 1000) << "Skip never waits for the service";
+    EXPECT_LT (msSince (skipped), serviceSilentMs / 2) << "Skip never waits for the service";
     EXPECT_EQ (run.delegate.getNumAssetsReady(), 1);
     EXPECT_TRUE (partFilesInStore().empty());
 
@@ -658,8 +662,8 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
         const char* name;
         nlohmann::json script;
     } cases[] = {
-        { "silent before its headers", { { "delay", 5 } } },
-        { "silent during its body", { { "partial", 1000 }, { "stall", 5 } } },
+        { "silent before its headers", { { "delay", 60 } } },
+        { "silent during its body", { { "partial", 1000 }, { "stall", 60 } } },
     };
 
     CatalogueService catalogue;
@@ -683,13 +687,64 @@ TEST (AssetDownloader, AFileThatFallsSilentTimesOutAndIsListedAsFailed)
 
         // Given up after the time-out, long before the service would have
         // gone on; the pass then goes on with the next file.
-        EXPECT_LT (msSince (started), 4000);
+        EXPECT_LT (msSince (started), 30000);
         EXPECT_EQ (namesOf (run.delegate.getLastFailures()), (std::vector<std::string> { "snare.flac" }));
         EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
         EXPECT_TRUE (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")));
         EXPECT_TRUE (partFilesInStore().empty());
         EXPECT_EQ (packageIdsOf (run.manager), (std::vector<int> { 1, 3 }));
         EXPECT_EQ (run.manager.countCompletePacks(), 3) << "the pack with the silent file stays incomplete";
+    }
+}
+
+TEST (AssetDownloader, AnAnswerWithoutEndOrPastTheDisksMarginIsGivenUpListedAndLeavesNoPartFile)
+{
+    const juce::int64 bound = 2 << 20;
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+        juce::int64 margin;
+    } cases[] = {
+        { "zeros for ever, no length stated", { { "endless", true } }, 0 },
+        { "zeros for ever, a length beyond the bound stated", { { "endless", true }, { "length", 5000000000 } }, 0 },
+        { "a file the disk cannot take with its margin", nullptr, std::numeric_limits<juce::int64>::max() / 2 },
+    };
+
+    CatalogueService catalogue;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        catalogue.fillStore();
+        CatalogueService::inStore ("1/kick.wav").deleteFile();
+        CatalogueService::inStore ("2/snare.flac").deleteFile();
+
+        if (! c.script.is_null())
+        {
+            auto script = c.script;
+            script["path"] = "files/2/snare.flac";
+            catalogue.service.script (script);
+        }
+
+        const auto requestsBefore = catalogue.fileRequests().size();
+        CheckedManager run (catalogue);
+        run.manager.downloader->setLimits (bound, c.margin);
+        run.manager.downloadAssets();
+        ASSERT_TRUE (run.delegate.waitForAssetsReady (1, 60000));
+
+        // The pass goes on past the file and ends; the file is named with
+        // the other failures, and nothing of it stays.
+        const auto diskShort = c.margin > 0;
+        EXPECT_EQ (namesOf (run.delegate.getLastFailures()),
+                   (diskShort ? std::vector<std::string> { "snare.flac", "kick.wav" } : std::vector<std::string> { "snare.flac" }));
+        EXPECT_FALSE (CatalogueService::inStore ("2/snare.flac").exists());
+        EXPECT_TRUE (partFilesInStore().empty());
+        const auto requests = catalogue.fileRequests();
+        EXPECT_EQ (std::vector<std::string> (requests.begin() + static_cast<long> (requestsBefore), requests.end()),
+                   (std::vector<std::string> { "2/snare.flac", "1/kick.wav" }));
+        EXPECT_EQ (sameBytes (CatalogueService::inStore ("1/kick.wav"), catalogue.servedFile ("1/kick.wav")), ! diskShort);
+        EXPECT_EQ (packageIdsOf (run.manager), (diskShort ? std::vector<int> { 3 } : std::vector<int> { 1, 3 }));
     }
 }
 

@@ -1074,3 +1074,144 @@ TEST (AssetPasses, TwoChecksAtOnceRunOne)
     EXPECT_EQ (catalogue.service.getRequests ("api/v2/private/packages").size(), 1u);
     EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2, 3 }));
 }
+
+//==============================================================================
+// What the store holds besides the catalogue's files
+
+TEST (AssetStoreContents, ValidationRemovesFromThePackagesItChecksWhatNoCatalogueNames)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+
+    // Package 3's record names no files: its folder is no guide.
+    catalogue.editCatalogue ([] (nlohmann::json& json)
+                             {
+                                 auto& samples = json["samples"];
+                                 samples.erase (std::remove_if (samples.begin(), samples.end(),
+                                                                [] (const nlohmann::json& sample) { return sample["package"] == 3; }),
+                                                samples.end());
+                             });
+
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("victim.txt").replaceWithText ("keep me"));
+
+    const struct
+    {
+        const char* path;
+        bool removed;
+    } cases[] = {
+        { "1/notes.txt", true },
+        { "1/run.sh", true }, // made executable below
+        { "1/blob.bin", true },
+        { "1/.kick.wav.part", true },
+        { "1/.hidden", true },
+        { "1/kick.wav.bak", true },
+        { "1/link-outside", true }, // a link to a file outside: the link goes, not its file
+        { "2/notes.txt", true },
+        { "1/my film.zelq", false },
+        { "1/older.XZQ", false },
+        { "1/.my film.zelq_temp1a2b.zelq", false },
+        { "1/holiday.MP4", false },
+        { "2/clip.avi", false },
+        { "1/inside/notes.txt", false }, // within a sub-folder
+        { "3/notes.txt", false },        // a package whose record names no files
+        { "9/notes.txt", false },        // a package this catalogue does not list
+        { "FX_7/notes.txt", false },     // effect packs are not validated
+        { "notes.txt", false },          // the store's own folder
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = CatalogueService::inStore (c.path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+        if (juce::String (c.path) == "1/link-outside")
+            ASSERT_TRUE (outside.getChildFile ("victim.txt").createSymbolicLink (file, true));
+        else
+            ASSERT_TRUE (file.replaceWithText ("placed by someone"));
+    }
+
+    ASSERT_TRUE (CatalogueService::inStore ("1/run.sh").setExecutePermission (true));
+    const auto catalogueFiles = snapshotOf (catalogue.folder.getChildFile ("files"));
+
+    RecordingAlert alert;
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, &alert);
+    manager.delegate = &delegate;
+    runPass (manager, delegate);
+
+    EXPECT_TRUE (delegate.getLastFailures().empty());
+    EXPECT_EQ (packageIdsOf (manager), (std::vector<int> { 1, 2 }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto file = CatalogueService::inStore (c.path);
+        EXPECT_EQ (! file.exists() && ! file.isSymbolicLink(), c.removed);
+    }
+
+    EXPECT_EQ (outside.getChildFile ("victim.txt").loadFileAsString(), "keep me");
+    EXPECT_TRUE (CatalogueService::inStore ("1/inside").isDirectory());
+
+    // Every file the catalogue names is there as it was, package 3's too.
+    for (const auto& [path, bytes] : catalogueFiles)
+    {
+        SCOPED_TRACE (path);
+
+        if (bytes == "(folder)")
+            continue;
+
+        juce::MemoryBlock stored;
+        EXPECT_TRUE (CatalogueService::inStore (path).loadFileAsData (stored));
+        EXPECT_EQ (stored.toString().toStdString(), bytes);
+    }
+}
+
+TEST (AssetStoreContents, TheCheckRemovesThePartFilesAnEarlierRunLeft)
+{
+    CatalogueService catalogue;
+    catalogue.fillStore();
+
+    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.createSymbolicLink (CatalogueService::inStore ("linked"), true));
+
+    const struct
+    {
+        const char* path;
+        bool removed;
+    } cases[] = {
+        { ".sonic_logo_1.wav.part", true },
+        { "1/.kick.wav.part", true },
+        { "FX_7/.whoosh.wav.part", true },
+        { "9/.anything.part", true },
+        { "1/.hidden", false },
+        { "1/notes.part", false },   // not hidden: no part file of the program
+        { ".part", false },
+        { "1/inside/.deeper.part", false },
+        { "linked/.through-a-link.part", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = CatalogueService::inStore (c.path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("left behind"));
+    }
+
+    RecordingAlert alert;
+    RecordingDelegate delegate;
+    AssetManager manager (&catalogue.server, &alert);
+    manager.delegate = &delegate;
+    const auto check = runCatalogueCheck (manager);
+    EXPECT_TRUE (check.ok);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        EXPECT_EQ (! CatalogueService::inStore (c.path).exists(), c.removed);
+    }
+
+    EXPECT_TRUE (outside.getChildFile (".through-a-link.part").existsAsFile());
+}

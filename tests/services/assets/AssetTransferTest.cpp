@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -187,6 +188,77 @@ TEST_F (AssetTransferTest, OnlyACompleteAnswerOfStatus200TakesTheTargetsPlace)
         EXPECT_EQ (namesIn (folder), juce::StringArray ("tone.bin")) << "no part file is left";
         EXPECT_EQ (reports.getFinishedCalls(), 1);
     }
+}
+
+TEST_F (AssetTransferTest, AnAnswerPastTheLargestFileOrTheDisksMarginEndsWithNoPartFile)
+{
+    struct statvfs disk {};
+    ASSERT_EQ (::statvfs (folder.getFullPathName().toRawUTF8(), &disk), 0);
+    const auto freeBytes = static_cast<juce::int64> (disk.f_bavail) * static_cast<juce::int64> (disk.f_frsize);
+    const juce::int64 bound = 1 << 20;
+    const auto fileSize = servedFile().getSize();
+
+    const struct
+    {
+        const char* name;
+        nlohmann::json script;
+        juce::int64 largestFile, margin;
+        bool stored;
+        AssetTransfer::Limit limit;
+        juce::int64 leastWritten, mostWritten; // the part file's largest size while it was written
+    } cases[] = {
+        { "zeros for ever, no length stated", { { "endless", true } }, bound, 0, false, AssetTransfer::Limit::size, bound - (256 << 10), bound },
+        { "zeros for ever, a length beyond the bound stated", { { "endless", true }, { "length", 5000000000 } }, bound, 0, false,
+          AssetTransfer::Limit::size, 0, 0 },
+        { "a file one byte larger than the bound", nullptr, fileSize - 1, 0, false, AssetTransfer::Limit::size, 0, 0 },
+        { "a file exactly as large as the bound", nullptr, fileSize, 0, true, AssetTransfer::Limit::none, fileSize, fileSize },
+        { "a disk that would keep less than the margin free", nullptr, AssetTransfer::largestFile, freeBytes + (juce::int64 { 1 } << 30),
+          false, AssetTransfer::Limit::freeSpace, 0, 0 },
+    };
+
+    AssetTransfer transfer (5000);
+    const auto part = folder.getChildFile (".tone.bin.part");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (target.replaceWithText ("earlier"));
+
+        if (! c.script.is_null())
+            script (c.script);
+
+        transfer.setLimits (c.largestFile, c.margin);
+
+        // The worker reports after every block it has written.
+        std::atomic<juce::int64> mostWritten { 0 };
+        TransferReports reports;
+        const auto progress = [&mostWritten, &part, counted = reports.progress()]
+        {
+            mostWritten = std::max (mostWritten.load(), part.getSize());
+            counted();
+        };
+
+        ASSERT_TRUE (transfer.start (url(), target, progress, reports.finished()));
+        const auto result = reports.waitForResult();
+        ASSERT_TRUE (result.has_value());
+
+        EXPECT_EQ (result->stored, c.stored);
+        EXPECT_EQ (result->limit, c.limit);
+        EXPECT_EQ (result->status, 200);
+        EXPECT_GE (mostWritten.load(), c.leastWritten);
+        EXPECT_LE (mostWritten.load(), c.mostWritten);
+        EXPECT_EQ (c.stored ? sameAsServed (target) : target.loadFileAsString() == "earlier", true);
+        EXPECT_EQ (namesIn (folder), juce::StringArray ("tone.bin")) << "no part file is left";
+    }
+
+    // The next file, within the limits, arrives as usual.
+    transfer.setLimits (AssetTransfer::largestFile, AssetTransfer::freeSpaceMargin);
+    TransferReports next;
+    ASSERT_TRUE (transfer.start (url(), target, next.progress(), next.finished()));
+    const auto result = next.waitForResult();
+    ASSERT_TRUE (result.has_value());
+    EXPECT_TRUE (result->stored);
+    EXPECT_TRUE (sameAsServed (target));
 }
 
 TEST_F (AssetTransferTest, CancelOrDestructionEndsATransferAtOnceAndLeavesNoPartFile)

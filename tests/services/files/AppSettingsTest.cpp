@@ -206,6 +206,33 @@ TEST (AppSettings, StoringAnEqualValueWritesNothing)
     EXPECT_TRUE (settingsFile().existsAsFile());
 }
 
+// A new user's first start writes nothing while the window opens; the name
+// comes into the file when asked, and by the destructor at the latest.
+TEST (AppSettings, AFirstStartWritesTheApplicationsNameWhenAskedOrAtTheEnd)
+{
+    const auto storedName = []
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+        return juce::PropertiesFile (settingsFile(), options).getValue ("appName");
+    };
+
+    {
+        AppSettings settings ("Velmora");
+        EXPECT_FALSE (settingsFile().exists());
+
+        settings.saveChanges();
+        EXPECT_EQ (storedName(), "Velmora");
+        EXPECT_EQ (permissionsOf (settingsFile()), 0600);
+    }
+
+    ASSERT_TRUE (settingsFile().deleteFile());
+    {
+        AppSettings settings ("Velmora");
+    }
+    EXPECT_EQ (storedName(), "Velmora");
+}
+
 TEST (AppSettings, AnUnreadableFileGivesEmptySettings)
 {
     platform::configFolder().createDirectory();

@@ -277,6 +277,7 @@ TEST (ServerRequests, StatusTable)
         { "404", { { "status", 404 } }, false, nullptr, 404 },
         { "401 without sign-in again", { { "status", 401 } }, false, nullptr, 401 },
         { "connection dropped", { { "close", true } }, false, nullptr, 0 },
+        { "an answer without end, cut at its bound", { { "endless", true } }, false, nullptr, 200 },
     };
 
     for (const auto& c : cases)

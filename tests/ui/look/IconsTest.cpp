@@ -95,3 +95,31 @@ TEST (Icons, EveryPngDecodesAtItsSize)
         EXPECT_EQ (icons::getImage (r.data, r.size), image);
     }
 }
+
+// Decoded ahead on a thread of its own, a picture is the one every later
+// request gets: decoded once.
+TEST (Icons, APictureDecodedAheadIsTheOneEveryRequestGets)
+{
+    static const auto png = []
+    {
+        juce::Image image (juce::Image::RGB, 30, 10, true);
+        juce::Graphics (image).fillAll (juce::Colours::orange);
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+        return stream.getMemoryBlock();
+    }();
+    const auto* data = static_cast<const char*> (png.getData());
+    const auto size = (int) png.getSize();
+
+    const auto ahead = icons::decodeImageAhead (data, size);
+    const auto requested = icons::getImage (data, size);
+    ASSERT_TRUE (requested.isValid());
+    EXPECT_EQ (requested.getWidth(), 30);
+    EXPECT_EQ (requested.getPixelData(), ahead.get().getPixelData());
+    EXPECT_EQ (icons::decodeImageAhead (data, size).get().getPixelData(), requested.getPixelData());
+    EXPECT_EQ (requested.getPixelAt (3, 3), juce::Colours::orange);
+
+    static const char notAPicture[] = "no picture here";
+    EXPECT_FALSE (icons::decodeImageAhead (notAPicture, (int) sizeof (notAPicture)).get().isValid());
+    EXPECT_FALSE (icons::decodeImageAhead (nullptr, 0).get().isValid());
+}

@@ -125,3 +125,26 @@ TEST (LoadingLabelDisplay, DotsAdvanceWithTime)
     EXPECT_TRUE (pumpUntil ([&] { return label.getPaintCount() >= before + 8; }))
         << "painted " << label.getPaintCount() - before << " times";
 }
+
+TEST (LoadingLabelDisplay, AnEmptyLabelLeavesAnIdleWindowUndrawn)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    looktest::DesktopWindow window (300, 60);
+    LoadingLabel label;
+    window.content().addAndMakeVisible (label);
+    label.setBounds (0, 0, 300, 60);
+
+    // The window's first drawing, then ten of the timer's periods with
+    // nothing to show: at most the server's late exposures of the new window
+    // draw it again, never the timer.
+    ASSERT_TRUE (pumpUntil ([&] { return label.getPaintCount() >= 1; }));
+    const auto first = label.getPaintCount();
+    pumpMessages (1000);
+    EXPECT_LE (label.getPaintCount(), first + 2);
+
+    // A text starts the dots again.
+    label.setText ("Signing in", juce::dontSendNotification);
+    EXPECT_TRUE (pumpUntil ([&] { return label.getPaintCount() >= first + 4; }));
+}

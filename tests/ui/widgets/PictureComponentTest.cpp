@@ -105,6 +105,49 @@ TEST (PictureComponent, AFittedPictureIsCentredWithItsProportions)
     EXPECT_TRUE (colourNear (image.getPixelAt (10, 58), red));
 }
 
+// Scaled ahead on threads of its own, the picture draws as if it had been
+// scaled in the paint; at another size by then, the paint scales anew.
+TEST (PictureComponent, APictureScaledAheadDrawsAsOneScaledInThePaint)
+{
+    const auto& png = twoColourPicture();
+    const auto* data = static_cast<const char*> (png.getData());
+    const auto size = (int) png.getSize();
+
+    const struct
+    {
+        juce::RectanglePlacement placement;
+        int aheadWidth, aheadHeight, paintWidth, paintHeight;
+    } cases[] = {
+        { juce::RectanglePlacement::stretchToFit, 90, 30, 90, 30 },
+        { juce::RectanglePlacement::centred, 70, 70, 70, 70 },
+        { juce::RectanglePlacement::stretchToFit, 90, 30, 50, 60 },
+        { juce::RectanglePlacement::centred, 40, 20, 40, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.aheadWidth) + " x " + juce::String (c.aheadHeight) + " ahead, painted at "
+                      + juce::String (c.paintWidth) + " x " + juce::String (c.paintHeight));
+
+        PictureComponent ahead (data, size, c.placement);
+        ahead.setSize (c.aheadWidth, c.aheadHeight);
+        ahead.scaleAhead();
+        ahead.setSize (c.paintWidth, c.paintHeight);
+        EXPECT_TRUE (ahead.getScaledSize().isEmpty()) << "scaled ahead, not yet painted";
+
+        PictureComponent inPaint (data, size, c.placement);
+        inPaint.setSize (c.paintWidth, c.paintHeight);
+
+        const auto drawnAhead = snapshot (ahead, 1.0f);
+        const auto drawnInPaint = snapshot (inPaint, 1.0f);
+        EXPECT_EQ (ahead.getScaledSize(), inPaint.getScaledSize());
+
+        for (int y = 0; y < c.paintHeight; ++y)
+            for (int x = 0; x < c.paintWidth; ++x)
+                ASSERT_EQ (drawnAhead.getPixelAt (x, y), drawnInPaint.getPixelAt (x, y)) << x << ", " << y;
+    }
+}
+
 TEST (PictureComponent, DataThatIsNoPictureDrawsNothing)
 {
     static const char notAPicture[] = "no picture here";
