@@ -211,7 +211,7 @@ void BM_ProgramStartToSignInWindow (benchmark::State& state)
         }
 
         state.SetIterationTime (std::chrono::duration<double> (Clock::now() - started).count());
-        program.kill();
+        program.end();
         home.deleteRecursively();
     }
 }
@@ -243,7 +243,7 @@ XStartWatch::Times timeOneStart (XStartWatch& watch, const std::string& title, c
     if (times.shownMs.has_value() && pageFor != nullptr && ! watch.isMapped (times.window))
         times.problem = "the window that showed the page was unmapped at once";
 
-    program.kill();
+    program.end();
 
     if (times.window != 0)
         watch.waitUntilGone (times.window, 5000);

@@ -263,9 +263,9 @@ public:
         // the window manager framed it meanwhile.
         if (dialog != nullptr)
         {
-            const auto withFrame = [this] (const juce::Component& window)
+            const auto withFrame = [this] (const juce::Component& topLevel)
             {
-                const auto id = XDesktop::windowOf (window);
+                const auto id = XDesktop::windowOf (topLevel);
                 return desktop.frameExtents (id).addedTo (desktop.screenBounds (id));
             };
 

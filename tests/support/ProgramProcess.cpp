@@ -84,7 +84,7 @@ ProgramProcess::ProgramProcess (const juce::File& executable,
 
 ProgramProcess::~ProgramProcess()
 {
-    kill();
+    end();
     outputFile.deleteFile();
 }
 
@@ -124,6 +124,17 @@ void ProgramProcess::kill()
 
     if (::waitpid (processId, &status, 0) == processId)
         reap (status);
+}
+
+void ProgramProcess::end (int graceMs)
+{
+    if (! isRunning())
+        return;
+
+    ::kill (processId, SIGTERM);
+
+    if (! waitForExit (graceMs).has_value())
+        kill();
 }
 
 juce::String ProgramProcess::getOutput() const

@@ -13,7 +13,7 @@
     The built program (the Velmora executable, or another one) started as a
     child process of the test, with its own arguments, working folder and environment
     (the test's environment with some variables changed), its standard output
-    and error collected in a file. The destructor kills it when it still runs.
+    and error collected in a file. The destructor ends it (end) when it still runs.
     The test's thread only.
 */
 class ProgramProcess final
@@ -51,6 +51,13 @@ public:
 
     /** Ends the process at once with SIGKILL, as a crash would, and reaps it. */
     void kill();
+
+    /** Asks the process to end (SIGTERM), as a session's end would, waits up
+        to graceMs for it, then kills it (kill) if it still runs. How a test
+        is done with the program: a process killed in the middle of opening
+        the audio devices can leave the sound server's shared database locked
+        for every later program on the machine. */
+    void end (int graceMs = 10000);
 
     /** What the process wrote to its standard output and error so far. */
     juce::String getOutput() const;

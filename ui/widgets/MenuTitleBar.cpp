@@ -1,7 +1,7 @@
 #include "MenuTitleBar.h"
 
-MenuTitleBar::MenuTitleBar (juce::MenuBarModel* model)
-    : MenuBarComponent (model)
+MenuTitleBar::MenuTitleBar (juce::MenuBarModel* menuModel)
+    : MenuBarComponent (menuModel)
 {
 }
 

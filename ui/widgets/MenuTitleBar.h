@@ -20,7 +20,7 @@
 class MenuTitleBar final : public juce::MenuBarComponent
 {
 public:
-    explicit MenuTitleBar (juce::MenuBarModel* model);
+    explicit MenuTitleBar (juce::MenuBarModel* menuModel);
     ~MenuTitleBar() override = default;
 
     void mouseEnter (const juce::MouseEvent&) override;

@@ -116,7 +116,7 @@ TEST_F (ApplicationDisplay, TheProgramOpensItsTitledWindowAndAsksTheService)
     for (const auto* library : { "libavformat", "libavcodec", "libavutil", "libswscale", "libswresample" })
         EXPECT_FALSE (mapped.contains (library)) << library << " is loaded at the start";
 
-    program.kill();
+    program.end();
 }
 
 // The program makes one window and draws its sign-in page in it: no window
@@ -154,7 +154,7 @@ TEST_F (ApplicationDisplay, TheProgramShowsOneWindowWithItsSignInPageInIt)
     EXPECT_EQ (times.problem, "") << log;
     EXPECT_TRUE (times.shownMs.has_value()) << log << program.getOutput();
     EXPECT_TRUE (watch.isMapped (times.window));
-    program.kill();
+    program.end();
 }
 
 TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
@@ -175,7 +175,7 @@ TEST_F (ApplicationDisplay, AWritePastTheUsersFileSizeLimitCannotEndTheProgram)
             ignored = line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
 
     EXPECT_NE (ignored & (juce::int64 (1) << (SIGXFSZ - 1)), 0) << status.joinIntoString ("\n");
-    program.kill();
+    program.end();
 }
 
 TEST_F (ApplicationDisplay, TerminationSignalsPassThroughTheProgramsHandlersAndEndItAsBefore)

@@ -72,7 +72,7 @@ void expectFirstStartFillsTheScreen (juce::Rectangle<int> screen)
     EXPECT_EQ (outerNow(), screen) << "the window's content at " << content.toString() << program.getOutput();
     EXPECT_LT (content.getHeight(), screen.getHeight()) << "the title bar takes its share";
 
-    program.kill();
+    program.end();
 }
 } // namespace
 
