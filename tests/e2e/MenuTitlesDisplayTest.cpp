@@ -92,26 +92,47 @@ public:
     /** Whether the title's menu opened, a new one, and is still the only
         menu open once everything that came with the click, and whatever
         whenOpen sends then, was handled (a menu the program closes again at
-        once was never seen). */
+        once was never seen). What was seen instead goes into `seen`. */
     bool menuOpenedAndStays (int index, const std::vector<juce::Component*>& openBefore,
-                             const std::function<void()>& whenOpen)
+                             const std::function<void()>& whenOpen, juce::String& seen)
     {
         const auto isNew = [&openBefore] (juce::Component* m)
         { return std::find (openBefore.begin(), openBefore.end(), m) == openBefore.end(); };
 
+        const auto state = [this, index]
+        {
+            return "; menus open: " + juce::String ((int) e2e::openMenus().size())
+                 + ", one under the title: " + (menuUnder (index) != nullptr ? "yes" : "no")
+                 + ", modal components: " + juce::String (juce::ModalComponentManager::getInstance()->getNumModalComponents())
+                 + ", the title under the pointer: " + (title (index).isMouseOver (true) ? "yes" : "no")
+                 + ", the window active: " + (juce::Process::isForegroundProcess() && main().getPeer() != nullptr && main().getPeer()->isFocused() ? "yes" : "no");
+        };
+
         juce::Component* menu = nullptr;
+
+        // Everything the click brought is handled first: the bar opens its
+        // menu as it handles the press.
+        settle();
 
         if (! shelltest::pumpUntil ([&]
                                     { return (menu = menuUnder (index)) != nullptr && isNew (menu); },
                                     5000))
+        {
+            seen = "no new menu under the title once the click was handled" + state();
             return false;
+        }
 
         if (whenOpen != nullptr)
             whenOpen();
 
         settle();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        return menuUnder (index) != nullptr && e2e::openMenus().size() == 1;
+
+        if (menuUnder (index) != nullptr && e2e::openMenus().size() == 1)
+            return true;
+
+        seen = "the menu opened, then" + state();
+        return false;
     }
 
     void openWithAClick (int index)
@@ -298,10 +319,12 @@ TEST (MenuTitlesCompositedDesktopDisplay, EachTitleOpensOnTheFirstPressHoweverTh
                     whenOpen = [&]
                     { way.whenOpen (titles); };
 
-                if (titles.menuOpenedAndStays (index, openBefore, whenOpen))
+                juce::String seen;
+
+                if (titles.menuOpenedAndStays (index, openBefore, whenOpen, seen))
                     ++openedPerTitle[names[index]];
                 else
-                    ADD_FAILURE() << "one click on the title did not open its menu";
+                    ADD_FAILURE() << "one click on the title did not open its menu (round " << round + 1 << "): " << seen;
 
                 titles.closeEverything();
             }
