@@ -24,6 +24,7 @@
 #include "services/web/Server.h"
 
 #include "catalogue/TestCatalogue.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalService.h"
 
 #include <juce_events/juce_events.h>
@@ -46,11 +47,7 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -262,29 +259,17 @@ CurlRun runCurl (Setting& setting)
         arguments.push_back (base + "files/" + encodedPath (path));
     }
 
-    std::vector<char*> argv;
-
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, report.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    pid_t child = 0;
     const auto started = Clock::now();
-    const auto spawned = ::posix_spawnp (&child, "curl", &actions, nullptr, argv.data(), environ);
+    const auto child = childprocesses::spawn (arguments, report.getFullPathName().toStdString(),
+                                              childprocesses::Output::standardOutputOnly);
     int status = 0;
 
-    if (spawned == 0)
+    if (child > 0)
         ::waitpid (child, &status, 0);
 
     run.ms = millisecondsBetween (started, Clock::now());
-    posix_spawn_file_actions_destroy (&actions);
 
-    if (spawned != 0)
+    if (child <= 0)
     {
         run.error = "cannot start curl";
         return run;

@@ -15,6 +15,43 @@ extern char** environ;
 
 namespace childprocesses
 {
+pid_t spawn (std::vector<std::string> arguments, const std::string& outputFile, Output output,
+             const std::string& folder, std::vector<std::string>* environment)
+{
+    if (arguments.empty())
+        return -1;
+
+    const auto pointersTo = [] (std::vector<std::string>& texts)
+    {
+        std::vector<char*> pointers;
+
+        for (auto& text : texts)
+            pointers.push_back (text.data());
+
+        pointers.push_back (nullptr);
+        return pointers;
+    };
+
+    auto argv = pointersTo (arguments);
+    auto envp = environment != nullptr ? pointersTo (*environment) : std::vector<char*>();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    if (output == Output::both)
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+    if (! folder.empty())
+        posix_spawn_file_actions_addchdir_np (&actions, folder.c_str());
+
+    pid_t child = -1;
+    const auto spawned = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(),
+                                         environment != nullptr ? envp.data() : environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return spawned == 0 ? child : -1;
+}
+
 void terminateAndReap (pid_t processId, int graceMs)
 {
     if (processId <= 0)
@@ -45,25 +82,11 @@ ChildTestResult runTestInChild (const std::string& testName, int timeoutMs)
     std::vector<std::string> arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString(),
                                          "--gtest_also_run_disabled_tests",
                                          "--gtest_filter=" + testName };
-    std::vector<char*> argv;
-
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-    pid_t child = -1;
-    const auto spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
+    const auto child = spawn (arguments, output, Output::both);
 
     ChildTestResult result;
 
-    if (spawned == 0)
+    if (child > 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
         int status = 0;

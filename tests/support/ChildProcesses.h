@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 /**
     Ending the helper processes tests start (the local service, the JACK
@@ -11,6 +12,21 @@
 */
 namespace childprocesses
 {
+/** Where a spawned child's output goes. */
+enum class Output
+{
+    standardOutputOnly, // its standard error stays the caller's
+    both                // standard error joins standard output
+};
+
+/** Starts arguments[0] (looked up in PATH when it holds no slash) with the
+    arguments, its standard output written to outputFile (made 0600, or
+    emptied), in `folder` when one is given, with the given environment
+    ("NAME=value" texts; this process's when null). The child's id, or -1
+    when it could not be started. */
+pid_t spawn (std::vector<std::string> arguments, const std::string& outputFile, Output output,
+             const std::string& folder = {}, std::vector<std::string>* environment = nullptr);
+
 /** Asks the child to end (SIGTERM), waits up to graceMs for it, kills it
     (SIGKILL) when it has not ended by then, and reaps it. Nothing for a
     process id of 0 or less. */

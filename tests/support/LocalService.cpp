@@ -5,10 +5,8 @@
 #include <juce_events/juce_events.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +17,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
 
 namespace
 {
@@ -207,24 +204,10 @@ LocalService::LocalService (Options options)
         }
     }
 
-    std::vector<char*> argv;
+    const auto child = childprocesses::spawn (arguments, outputFile.getFullPathName().toStdString(),
+                                              childprocesses::Output::both);
 
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    const auto output = outputFile.getFullPathName().toStdString();
-    posix_spawn_file_actions_addopen (&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-    pid_t child = -1;
-    const auto spawned = ::posix_spawnp (&child, interpreter.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (spawned != 0)
+    if (child <= 0)
         throw std::runtime_error ("could not start python3 for the local service");
 
     processId = child;

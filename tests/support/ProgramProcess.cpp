@@ -1,8 +1,8 @@
 #include "ProgramProcess.h"
 
-#include <fcntl.h>
+#include "ChildProcesses.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,17 +33,6 @@ std::vector<std::string> environmentWith (const ProgramProcess::Environment& cha
 
     return result;
 }
-
-std::vector<char*> pointersTo (std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-
-    for (auto& text : texts)
-        pointers.push_back (text.data());
-
-    pointers.push_back (nullptr);
-    return pointers;
-}
 } // namespace
 
 ProgramProcess::ProgramProcess (const std::vector<std::string>& arguments,
@@ -62,24 +51,12 @@ ProgramProcess::ProgramProcess (const juce::File& executable,
     auto argumentTexts = arguments;
     argumentTexts.insert (argumentTexts.begin(), executable.getFullPathName().toStdString());
     auto environmentTexts = environmentWith (changes);
-    auto argv = pointersTo (argumentTexts);
-    auto envp = pointersTo (environmentTexts);
+    const auto child = childprocesses::spawn (argumentTexts, outputFile.getFullPathName().toStdString(),
+                                              childprocesses::Output::both,
+                                              workingDirectory.getFullPathName().toStdString(), &environmentTexts);
 
-    const auto output = outputFile.getFullPathName().toStdString();
-    const auto folder = workingDirectory.getFullPathName().toStdString();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np (&actions, folder.c_str());
-
-    pid_t child = -1;
-
-    if (::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+    if (child > 0)
         processId = startedId = child;
-
-    posix_spawn_file_actions_destroy (&actions);
 }
 
 ProgramProcess::~ProgramProcess()
