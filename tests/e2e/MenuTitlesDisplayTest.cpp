@@ -6,7 +6,8 @@
 // handled first (two clicks waiting together are another matter).
 //
 // VELMORA_TEST_ROUNDS (a number) repeats every way that many times, for a
-// run by hand beside a load.
+// run by hand beside a load; VELMORA_TEST_WAY (a part of a way's name) keeps
+// only the ways that hold it.
 
 #include "EndToEnd.h"
 
@@ -22,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -104,6 +106,8 @@ public:
             return "; menus open: " + juce::String ((int) e2e::openMenus().size())
                  + ", one under the title: " + (menuUnder (index) != nullptr ? "yes" : "no")
                  + ", modal components: " + juce::String (juce::ModalComponentManager::getInstance()->getNumModalComponents())
+                 + describeModal()
+                 + ", boxes open: [" + messageboxes::openTitles().joinIntoString (", ") + "]"
                  + ", the title under the pointer: " + (title (index).isMouseOver (true) ? "yes" : "no")
                  + ", the window active: " + (juce::Process::isForegroundProcess() && main().getPeer() != nullptr && main().getPeer()->isFocused() ? "yes" : "no");
         };
@@ -133,6 +137,19 @@ public:
 
         seen = "the menu opened, then" + state();
         return false;
+    }
+
+    /** What is modal now, for a failure's message. */
+    static juce::String describeModal()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+
+        if (modal == nullptr)
+            return {};
+
+        return juce::String (" (") + typeid (*modal).name() + " \"" + modal->getName() + "\" at "
+             + modal->getScreenBounds().toString() + (modal->isShowing() ? ", showing" : ", not showing")
+             + (modal->isOnDesktop() ? ", a window of its own" : ", inside " + juce::String (typeid (*modal->getTopLevelComponent()).name())) + ")";
     }
 
     void openWithAClick (int index)
@@ -197,8 +214,9 @@ public:
             }
         }
 
-        until ([]
-               { return messageboxes::openBoxes().empty(); });
+        const auto closed = until ([]
+                                   { return messageboxes::openBoxes().empty(); });
+        EXPECT_TRUE (closed) << "a click on its OK button did not close the box";
     }
 
     std::unique_ptr<e2e::World> world;
@@ -297,13 +315,16 @@ TEST (MenuTitlesCompositedDesktopDisplay, EachTitleOpensOnTheFirstPressHoweverTh
           } },
     };
 
-    std::map<juce::String, int> openedPerTitle;
+    std::map<juce::String, int> openedPerTitle, clicksPerTitle;
     const auto times = rounds();
 
     for (int round = 0; round < times; ++round)
     {
         for (const auto& way : ways)
         {
+            if (const auto* only = std::getenv ("VELMORA_TEST_WAY"); only != nullptr && ! juce::String (way.name).contains (only))
+                continue;
+
             SCOPED_TRACE (way.name);
 
             for (int index = 0; index < names.size(); ++index)
@@ -320,6 +341,7 @@ TEST (MenuTitlesCompositedDesktopDisplay, EachTitleOpensOnTheFirstPressHoweverTh
                     { way.whenOpen (titles); };
 
                 juce::String seen;
+                ++clicksPerTitle[names[index]];
 
                 if (titles.menuOpenedAndStays (index, openBefore, whenOpen, seen))
                     ++openedPerTitle[names[index]];
@@ -333,5 +355,5 @@ TEST (MenuTitlesCompositedDesktopDisplay, EachTitleOpensOnTheFirstPressHoweverTh
 
     if (times > 1)
         for (const auto& name : names)
-            std::cout << name << ": " << openedPerTitle[name] << " of " << times * (int) std::size (ways) << " clicks opened the menu\n";
+            std::cout << name << ": " << openedPerTitle[name] << " of " << clicksPerTitle[name] << " clicks opened the menu\n";
 }
