@@ -12,6 +12,7 @@
 #include "EndToEnd.h"
 
 #include "app/commands/WebPages.h"
+#include "support/Gallery.h"
 #include "support/MessageBoxes.h"
 #include "support/TestDesktop.h"
 #include "support/XDesktop.h"
@@ -195,20 +196,28 @@ public:
                { return desktop.inputFocus() == other; });
     }
 
-    /** Clicks the box's OK button, once the button knows it is under the
-        pointer (a window that has just appeared under the X server's
-        pointer may report that pointer after the motion, so the motion
-        goes again until then), and waits until the box has gone. */
+    /** Clicks the box's OK button where the X server shows it, once the
+        button knows it is under the pointer (a window that has just appeared
+        under the X server's pointer may report that pointer after the
+        motion, so the motion goes again until then), and waits until the box
+        has gone. The framework's own idea of where the box lies can lag: a
+        report of the box's place from before it was placed may come after its
+        first paint and be put right a moment later. */
     void clickOk (juce::AlertWindow& box)
     {
+        const auto boxWindow = XDesktop::windowOf (box);
+
         for (auto* child : box.getChildren())
         {
             if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "OK")
             {
+                const auto shownCentre = [&]
+                { return desktop.screenBounds (boxWindow).getPosition() + button->getBounds().getCentre(); };
+
                 until ([&]
                        {
-                           desktop.moveMouse (centreOf (*button));
-                           return button->isOver(); });
+                           desktop.moveMouse (shownCentre());
+                           return button->isOver() && box.getScreenBounds() == desktop.screenBounds (boxWindow); });
                 desktop.pressButton();
                 desktop.releaseButton();
             }
@@ -216,7 +225,32 @@ public:
 
         const auto closed = until ([]
                                    { return messageboxes::openBoxes().empty(); });
-        EXPECT_TRUE (closed) << "a click on its OK button did not close the box";
+
+        if (! closed)
+        {
+            // What stood where the click went, for a reader of the failure.
+            gallery::save ("menu-titles-box-left-open", desktop.capture (desktop.workArea()));
+            const auto stillOpen = messageboxes::openBoxes();
+            juce::String state;
+
+            if (! stillOpen.empty())
+            {
+                auto* openBox = stillOpen.front();
+                const auto id = XDesktop::windowOf (*openBox);
+                state << "the box at " << openBox->getScreenBounds().toString() << " (on the X server "
+                      << desktop.screenBounds (id).toString() << ", viewable: " << (desktop.isViewable (id) ? "yes" : "no")
+                      << ", modal: " << (openBox->isCurrentlyModal() ? "yes" : "no") << "), the input focus "
+                      << (desktop.inputFocus() == id ? "on the box" : "elsewhere");
+
+                for (auto* child : openBox->getChildren())
+                    if (auto* button = dynamic_cast<juce::Button*> (child))
+                        state << ", its button at " << button->getScreenBounds().toString() << " over: " << (button->isOver() ? "yes" : "no")
+                              << ", down: " << (button->isDown() ? "yes" : "no") << ", enabled: " << (button->isEnabled() ? "yes" : "no");
+            }
+
+            ADD_FAILURE() << "a click on its OK button did not close the box: " << state
+                          << "; the pointer at " << juce::Desktop::getMousePosition().toString();
+        }
     }
 
     std::unique_ptr<e2e::World> world;
