@@ -195,11 +195,17 @@ void MenuBar::chooseProjectToOpen()
 
 void MenuBar::openWebPage (MenuCommandId command)
 {
+    // A box that says no browser could be started is made around the whole
+    // window, not the bar at its top: the window manager may show a new
+    // window where it was made for a moment before it goes where it is
+    // placed, and a box made around the bar lay partly above the screen.
+    auto* window = menuBarComponent->getTopLevelComponent();
+
     if (command == MenuCommandId::shareFeedback)
     {
         const auto firstName = userAccount != nullptr ? userAccount->firstName : std::string();
         const auto mail = userAccount != nullptr ? userAccount->mail : std::string();
-        webPages::openOrSayWhy (webPages::feedbackAddressForThisComputer (firstName, mail), menuBarComponent.get());
+        webPages::openOrSayWhy (webPages::feedbackAddressForThisComputer (firstName, mail), window);
         return;
     }
 
@@ -213,7 +219,7 @@ void MenuBar::openWebPage (MenuCommandId command)
 
     for (const auto& [id, page] : pages)
         if (id == command)
-            webPages::openOrSayWhy (webPages::address (page), menuBarComponent.get());
+            webPages::openOrSayWhy (webPages::address (page), window);
 }
 
 //==============================================================================
