@@ -100,6 +100,12 @@ MainComponent::~MainComponent()
 //==============================================================================
 void MainComponent::openAudio()
 {
+    // The JACK client library opens a database in shared memory with a lock
+    // in it; a program ended half-way through leaves that lock taken for
+    // every later JACK program of the user. A SIGTERM that comes meanwhile
+    // waits until the devices are open.
+    const platform::UnfinishedFile::HeldTermination held;
+
     // The audio source is attached before any device is open, so that the
     // device is opened once. Attached after, the framework compares the
     // channels the open device reports as connected with those asked for and
@@ -147,6 +153,7 @@ void MainComponent::timerCallback()
 
     if (name != lastOutputDeviceName)
     {
+        const platform::UnfinishedFile::HeldTermination held;
         audioDeviceManager.initialise (0, outputChannelCount, nullptr, true);
         lastOutputDeviceName = name;
     }

@@ -35,6 +35,11 @@ constexpr int handledSignals[] = { SIGTERM, SIGINT, SIGHUP };
 struct sigaction previousActions[std::size (handledSignals)];
 std::atomic<bool> installed { false };
 
+// HeldTermination: how many hold the signals back now, and the first signal
+// that came meanwhile (0: none).
+std::atomic<int> holding { 0 };
+std::atomic<int> heldSignal { 0 };
+
 void passOn (int signalNumber, siginfo_t* info, void* context)
 {
     for (size_t i = 0; i < std::size (handledSignals); ++i)
@@ -70,6 +75,15 @@ void passOn (int signalNumber, siginfo_t* info, void* context)
 void onSignal (int signalNumber, siginfo_t* info, void* context)
 {
     const auto savedErrno = errno;
+
+    if (holding.load() > 0)
+    {
+        int none = 0;
+        heldSignal.compare_exchange_strong (none, signalNumber);
+        errno = savedErrno;
+        return;
+    }
+
     UnfinishedFile::removeAll();
     passOn (signalNumber, info, context);
     errno = savedErrno;
@@ -105,6 +119,20 @@ UnfinishedFile::~UnfinishedFile()
     slots[slot].folder = -1;
     slots[slot].name[0] = '\0';
     slots[slot].state.store (freeSlot);
+}
+
+UnfinishedFile::HeldTermination::HeldTermination() noexcept
+{
+    holding.fetch_add (1);
+}
+
+UnfinishedFile::HeldTermination::~HeldTermination()
+{
+    // A signal that comes after the count fell to nothing takes its usual
+    // course at once; one kept before is raised here, on this thread.
+    if (holding.fetch_sub (1) == 1)
+        if (const auto signalNumber = heldSignal.exchange (0); signalNumber != 0)
+            ::raise (signalNumber);
 }
 
 void UnfinishedFile::removeAll() noexcept

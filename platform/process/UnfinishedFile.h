@@ -49,6 +49,28 @@ public:
         do nothing. */
     static void installSignalHandlers();
 
+    /**
+        Holds back the signals the handlers catch while it lives: a call into
+        a library that keeps a lock in shared memory across processes (the
+        sound server's client library does, opening its metadata database)
+        must not be cut off half-way, or every later program of the user that
+        opens that library waits for the lock for ever. A signal that comes
+        meanwhile is kept (the first, if several come) and raised again as
+        soon as the last of these objects goes; then it takes its usual
+        course. Nothing is held before installSignalHandlers() has run. Only
+        SIGKILL ends the program inside such a call.
+
+        Threads: any; the handlers read its count without a lock.
+    */
+    class HeldTermination final
+    {
+    public:
+        HeldTermination() noexcept;
+        ~HeldTermination();
+
+        JUCE_DECLARE_NON_COPYABLE (HeldTermination)
+    };
+
 private:
     int slot = -1;
 

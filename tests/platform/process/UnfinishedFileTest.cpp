@@ -160,3 +160,67 @@ TEST (UnfinishedFile, DISABLED_HangUpIgnored)
 {
     signalDuringATransfer (SIGHUP, Before::ignored);
 }
+
+// A signal that comes while the program is inside a call that must not be
+// cut off half-way (the sound server's library opening its shared database)
+// waits until the call is over, then ends the program as it always did and
+// takes the part files with it.
+TEST (UnfinishedFile, ATerminationWaitsWhileItIsHeld)
+{
+    for (const int signalNumber : { SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber);
+        const auto result = childprocesses::runTestInChild (signalNumber == SIGTERM ? "UnfinishedFile.DISABLED_TerminateWhileHeld"
+                                                                                     : "UnfinishedFile.DISABLED_HangUpWhileHeld");
+        ASSERT_TRUE (result.status.has_value()) << result.output;
+        EXPECT_EQ (*result.status, -signalNumber) << result.output;
+        EXPECT_NE (result.output.find ("still running while held"), std::string::npos) << result.output;
+        EXPECT_EQ (result.output.find ("still running after"), std::string::npos) << result.output;
+
+        const auto part = reportedPart (result.output);
+        ASSERT_NE (part, juce::File()) << result.output;
+        EXPECT_FALSE (part.exists()) << result.output;
+    }
+}
+
+namespace
+{
+/** Child: a registered part file, the signal raised twice while held, then
+    the hold let go. */
+void signalWhileHeld (int signalNumber)
+{
+    platform::UnfinishedFile::installSignalHandlers();
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto part = folder.getChildFile (".held.bin.part");
+    ASSERT_TRUE (part.replaceWithText ("partial"));
+    const auto folderDescriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE (folderDescriptor, 0);
+    const platform::UnfinishedFile unfinished (folderDescriptor, ".held.bin.part");
+    std::cout << partMark << part.getFullPathName() << std::endl;
+
+    {
+        const platform::UnfinishedFile::HeldTermination outer;
+        {
+            const platform::UnfinishedFile::HeldTermination inner;
+            std::raise (signalNumber);
+        }
+
+        std::raise (signalNumber);
+        std::cout << "still running while held" << std::endl;
+        EXPECT_TRUE (part.existsAsFile());
+    }
+
+    std::cout << "still running after the hold" << std::endl;
+}
+} // namespace
+
+TEST (UnfinishedFile, DISABLED_TerminateWhileHeld)
+{
+    signalWhileHeld (SIGTERM);
+}
+
+TEST (UnfinishedFile, DISABLED_HangUpWhileHeld)
+{
+    signalWhileHeld (SIGHUP);
+}
